@@ -18,8 +18,9 @@ start)
   fi
   # The account every connection of the program uses, set in the server's
   # security database through the embedded engine; the tests create their
-  # own databases under it.
-  printf "CREATE OR ALTER USER ARCHOP PASSWORD 'fadqeo' USING PLUGIN Srp;\nCOMMIT;\nGRANT CREATE DATABASE TO USER ARCHOP;\nCOMMIT;\n" |
+  # own databases under it. ARCHCLERK is a clerk with a server account of his
+  # own, for the tests of the login's password check.
+  printf "CREATE OR ALTER USER ARCHOP PASSWORD 'fadqeo' USING PLUGIN Srp;\nCOMMIT;\nGRANT CREATE DATABASE TO USER ARCHOP;\nCOMMIT;\nCREATE OR ALTER USER ARCHCLERK PASSWORD 'kl3rk' USING PLUGIN Srp;\nCOMMIT;\n" |
     isql-fb -q -user SYSDBA "$security" >/dev/null
   /usr/sbin/firebird >/dev/null 2>&1 &
   echo $! >"$pidfile"
