@@ -517,7 +517,7 @@ void DataSet::deleteRecord() {
     doAfterScroll();
 }
 
-void DataSet::writeRow(const QByteArray*, const QVector<QVariant>&, const QVector<bool>&) {
+void DataSet::writeRow(const QByteArray*, QVector<QVariant>&, const QVector<bool>&) {
     throw DataSetError(QStringLiteral("Невозможно изменить набор данных только для чтения"));
 }
 
@@ -733,6 +733,43 @@ void DataSet::gotoBookmark(Bookmark bookmark) {
     m_bof = m_eof = false;
     moveTo(row);
     doAfterScroll();
+}
+
+// ------------------------------------------------------- lost connection
+
+void DataSet::releaseCursor() {
+    if (!isActive() || m_fetchedAll)
+        return;
+    m_fetchedAll = true;
+    try {
+        closeCursor();
+    } catch (...) {
+        // The cursor belonged to a connection that is gone.
+    }
+}
+
+void DataSet::resumeAfterReconnect() {
+    if (!isActive() || isEditing())
+        return;
+    QVariantList key;
+    const QString keyFields = positionKey();
+    const int row = m_current;
+    if (!keyFields.isEmpty() && row >= 0)
+        for (Field* f : fieldList(keyFields))
+            key << rawValue(row, *f);
+    disableControls();
+    try {
+        close();
+        open();
+        if (!key.isEmpty())
+            locate(keyFields, key);
+        else if (row > 0)
+            setCurrentRow(ensureRow(row) ? row : rowCount() - 1);
+    } catch (...) {
+        enableControls();
+        throw;
+    }
+    enableControls();
 }
 
 // ---------------------------------------------------------------- controls

@@ -141,6 +141,19 @@ public:
     // Calculated fields are worked out again after every change of a value.
     bool autoCalcFields = true;
 
+    // --- after a lost connection (called by the database)
+    // Lets go of the cursor of a connection that is gone: the rows read so
+    // far, the state and an edit buffer stay; no more rows are read.
+    void releaseCursor();
+    // Reads the rows again on the restored connection and returns to the
+    // current row (by positionKey() when the dataset has one, else by its
+    // index). A dataset in edit or insert state keeps its buffer and rows as
+    // they are, so that the pending change can be posted.
+    virtual void resumeAfterReconnect();
+    // The fields (";"-separated) that find the current row again after a
+    // new reading; empty when the dataset has none.
+    virtual QString positionKey() const { return QString(); }
+
     // --- used by fields and data sources
     QVariant fieldValue(const Field& field) const;
     void setFieldValue(Field& field, const QVariant& value);
@@ -174,9 +187,10 @@ protected:
     // Reads the next row; false at the end of the result.
     virtual bool fetchRow(QByteArray* row) = 0;
     virtual void closeCursor() = 0;
-    // Writes a posted row; `old` is null for an insert. Throws on failure.
-    virtual void writeRow(const QByteArray* old, const QVector<QVariant>& values,
-                          const QVector<bool>& modified);
+    // Writes a posted row; `old` is null for an insert. A value the writing
+    // changes (a number another user took meanwhile) is changed in `values`.
+    // Throws on failure, leaving the dataset as it was.
+    virtual void writeRow(const QByteArray* old, QVector<QVariant>& values, const QVector<bool>& modified);
     virtual void removeRow(const QByteArray& old);
 
     const RowCodec& codec() const { return m_codec; }

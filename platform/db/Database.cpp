@@ -5,6 +5,8 @@
 
 #include <firebird/Interface.h>
 
+#include <QPointer>
+
 namespace platform::db {
 
 Database::Database(QObject* parent)
@@ -44,23 +46,124 @@ void Database::open() {
         throw DatabaseError(QStringLiteral("Не указан путь к базе данных"));
     auto attachment = FbAttachment::attach(cp);
     attachment->setLockTimeout(m_lockTimeout);
+    // A connection found lost goes now; its datasets let go of their cursors first.
+    if (m_attachment) {
+        for (DataSet* ds : m_dataSets)
+            ds->releaseCursor();
+        releaseAttachment(true);
+    }
     m_attachment = std::move(attachment);
+    m_lost = false;
     m_keys.clear();
     Q_EMIT connectedChanged(true);
 }
 
-void Database::close() {
-    if (!m_attachment)
-        return;
-    const auto dataSets = m_dataSets;
-    for (DataSet* ds : dataSets)
-        ds->close();
+void Database::releaseAttachment(bool quiet) {
     std::shared_ptr<FbAttachment> attachment = std::move(m_attachment);
     m_keys.clear();
     // Detach only when no other component shares the connection.
-    if (attachment.use_count() == 1)
+    if (!attachment || attachment.use_count() > 1)
+        return;
+    try {
         attachment->detach();
+    } catch (const DatabaseError&) {
+        // detach() let the attachment go all the same.
+        if (!quiet)
+            throw;
+    }
+}
+
+void Database::close() {
+    if (!m_attachment) {
+        m_lost = false;
+        return;
+    }
+    // Every dataset is closed and the attachment released whatever fails on
+    // the way; on a lost connection nothing of it is an error.
+    std::exception_ptr failure;
+    const auto dataSets = m_dataSets;
+    for (DataSet* ds : dataSets) {
+        try {
+            ds->close();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    const bool lost = m_lost;
+    try {
+        releaseAttachment(lost);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    m_lost = false;
     Q_EMIT connectedChanged(false);
+    if (failure && !lost)
+        std::rethrow_exception(failure);
+}
+
+void Database::noteError(const DatabaseError& error) {
+    if (!m_lost && m_attachment && error.isConnectionLost()) {
+        m_lost = true;
+        Q_EMIT connectedChanged(false);
+    }
+}
+
+void Database::ensureConnected() {
+    if (!m_lost) {
+        checkConnected();
+        return;
+    }
+    if (m_reconnectHandler && !m_reconnecting) {
+        m_reconnecting = true;
+        bool restored = false;
+        try {
+            restored = m_reconnectHandler(*this);
+        } catch (...) {
+            m_reconnecting = false;
+            throw;
+        }
+        m_reconnecting = false;
+        if (restored && isConnected())
+            return;
+    }
+    throw DatabaseError::connectionLost(QStringLiteral("Соединение с базой данных потеряно."));
+}
+
+void Database::reconnect() {
+    const bool wasReconnecting = m_reconnecting;
+    m_reconnecting = true;
+    try {
+        if (m_attachment && !m_lost) {
+            // Healthy: nothing to restore.
+            m_reconnecting = wasReconnecting;
+            return;
+        }
+        open();
+        // Masters were registered before their details, so they come back first.
+        QList<QPointer<DataSet>> dataSets;
+        for (DataSet* ds : m_dataSets)
+            dataSets << ds;
+        std::exception_ptr failure;
+        for (const QPointer<DataSet>& ds : dataSets) {
+            if (!ds || !m_dataSets.contains(ds.data()))
+                continue;
+            try {
+                ds->resumeAfterReconnect();
+            } catch (const Abort&) {
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+        m_reconnecting = wasReconnecting;
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (...) {
+        m_reconnecting = wasReconnecting;
+        throw;
+    }
 }
 
 void Database::shareConnection(const Database& other) {
@@ -94,30 +197,36 @@ void Database::checkConnected() const {
 }
 
 int Database::execute(const QString& sql, const QVector<QVariant>& params) {
-    checkConnected();
-    auto tra = std::make_unique<FbTransaction>(handle(), TransactionKind::ReadWrite, m_lockTimeout);
-    FbStatement stmt(handle(), tra->handle(), sql);
-    const int rows = stmt.execute(tra->handle(), params);
-    tra->commit();
-    return rows;
+    return run([&] {
+        auto tra = std::make_unique<FbTransaction>(handle(), TransactionKind::ReadWrite, m_lockTimeout);
+        FbStatement stmt(handle(), tra->handle(), sql);
+        const int rows = stmt.execute(tra->handle(), params);
+        tra->commit();
+        return rows;
+    });
 }
 
 QStringList Database::tableNames() {
-    checkConnected();
-    QStringList names;
-    for (const QStringList& row : m_attachment->selectText(
-             QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
-                            "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null "
-                            "order by rdb$relation_name")))
-        names << row.value(0);
-    return names;
+    return run([&] {
+        QStringList names;
+        for (const QStringList& row : m_attachment->selectText(
+                 QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
+                                "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null "
+                                "order by rdb$relation_name")))
+            names << row.value(0);
+        return names;
+    });
 }
 
 QStringList Database::primaryKey(const QString& table) {
-    checkConnected();
+    ensureConnected();
     const auto found = m_keys.constFind(table);
     if (found != m_keys.constEnd())
         return *found;
+    return watch([&] { return readPrimaryKey(table); });
+}
+
+QStringList Database::readPrimaryKey(const QString& table) {
     auto tra = std::make_unique<FbTransaction>(handle(), TransactionKind::ReadOnly, 0);
     FbStatement stmt(handle(), tra->handle(),
                      QStringLiteral("select s.rdb$field_name from rdb$relation_constraints c "

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace platform::db {
@@ -35,10 +36,55 @@ public:
 
     // Connects with the parameters; throws DatabaseError with the server's message.
     void open();
-    // Closes every dataset on the connection, then disconnects.
+    // Closes every dataset on the connection, then disconnects. The
+    // attachment is released even when a dataset or the server fails (a
+    // lost connection closes without an error); an error of a healthy
+    // connection is thrown after that.
     void close();
-    bool isConnected() const { return m_attachment && m_attachment->isAttached(); }
+    // Connected, and the connection has not been found lost.
+    bool isConnected() const { return m_attachment && m_attachment->isAttached() && !m_lost; }
     void setConnected(bool connected) { connected ? open() : close(); }
+
+    // --- a lost connection
+    // An operation failed because the connection is gone (network, server
+    // shut down, attachment ended by an administrator). Nothing works on it
+    // until reconnect(); the next operation asks the reconnect handler.
+    bool isConnectionLost() const { return m_lost; }
+    // Marks the connection lost when `error` says so; called by the layer
+    // for every error of the client library.
+    void noteError(const DatabaseError& error);
+    // Attaches again with the same parameters, then puts every open dataset
+    // back on its rows: a browsing dataset is read again and returns to its
+    // current row (by key where it has one); a dataset in edit or insert
+    // state keeps its buffer for the pending post. Throws when attaching fails.
+    void reconnect();
+    // Asked before an operation on a lost connection; returns whether the
+    // connection was restored (typically: asks the user, reconnects). Without
+    // a handler, or when it returns false, the operation fails with an error
+    // that says the connection is lost.
+    using ReconnectHandler = std::function<bool(Database&)>;
+    void setReconnectHandler(ReconnectHandler handler) { m_reconnectHandler = std::move(handler); }
+    // Before an operation: a lost connection is offered to the reconnect handler.
+    void ensureConnected();
+
+    // Runs one operation of the layer on this connection: a lost connection
+    // is offered to be restored first, and an error that tells of a lost
+    // connection marks it.
+    template <class Operation>
+    auto run(Operation&& operation) -> decltype(operation()) {
+        ensureConnected();
+        return watch(std::forward<Operation>(operation));
+    }
+    // The same without the offer (for reading on and closing a cursor).
+    template <class Operation>
+    auto watch(Operation&& operation) -> decltype(operation()) {
+        try {
+            return operation();
+        } catch (const DatabaseError& e) {
+            noteError(e);
+            throw;
+        }
+    }
 
     // The connection of another component in this process: this object
     // works on it without connecting or detaching itself.
@@ -66,13 +112,20 @@ public:
     void registerDataSet(DataSet* dataSet);
     void unregisterDataSet(DataSet* dataSet);
     void checkConnected() const;
+    const QList<DataSet*>& dataSets() const { return m_dataSets; }
 
 Q_SIGNALS:
     void connectedChanged(bool connected);
 
 private:
+    void releaseAttachment(bool quiet);
+    QStringList readPrimaryKey(const QString& table);
+
     QStringList m_params;
     std::shared_ptr<FbAttachment> m_attachment;
+    bool m_lost = false;
+    bool m_reconnecting = false;
+    ReconnectHandler m_reconnectHandler;
     int m_lockTimeout = 10;
     QList<DataSet*> m_dataSets;
     QHash<QString, QStringList> m_keys;

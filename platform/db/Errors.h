@@ -6,6 +6,7 @@
 #include "PlatformExport.h"
 
 #include <QString>
+#include <QVector>
 
 #include <stdexcept>
 
@@ -26,12 +27,26 @@ private:
 class PLATFORM_EXPORT DatabaseError : public Error {
 public:
     DatabaseError(const QString& message, int sqlCode = 0, long gdsCode = 0);
+    // An error with every code of the client library's status vector, the
+    // first one first.
+    DatabaseError(const QString& message, int sqlCode, const QVector<long>& gdsCodes);
     int sqlCode() const { return m_sqlCode; }
-    long gdsCode() const { return m_gdsCode; }
+    long gdsCode() const { return m_gdsCodes.value(0); }
+    const QVector<long>& gdsCodes() const { return m_gdsCodes; }
+    bool hasCode(long gdsCode) const { return m_gdsCodes.contains(gdsCode); }
+    // The connection to the database is gone: the network failed, the server
+    // shut down or an administrator ended the attachment.
+    bool isConnectionLost() const;
+    // Another transaction holds the row (update conflict, deadlock, lock
+    // timeout) or took the key (unique violation): trying again may succeed.
+    bool isConflict() const;
+
+    // An error that marks a lost connection without a status vector.
+    static DatabaseError connectionLost(const QString& message);
 
 private:
     int m_sqlCode;
-    long m_gdsCode;
+    QVector<long> m_gdsCodes;
 };
 
 // A misuse of a dataset found by the layer itself: a field or parameter name

@@ -24,9 +24,25 @@ void check(IStatus* status) {
     char buffer[2048];
     master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, status);
     const ISC_STATUS* errors = status->getErrors();
-    const long gds = (errors[0] == isc_arg_gds) ? long(errors[1]) : 0;
+    // Every code of the vector: the one that tells what happened (a lost
+    // connection, a conflict) is often not the first.
+    QVector<long> codes;
+    for (const ISC_STATUS* p = errors; *p != isc_arg_end;) {
+        switch (*p) {
+        case isc_arg_gds:
+            codes << long(p[1]);
+            p += 2;
+            break;
+        case isc_arg_cstring:
+            p += 3;
+            break;
+        default:
+            p += 2;
+            break;
+        }
+    }
     const int sqlCode = int(isc_sqlcode(errors));
-    throw DatabaseError(QString::fromUtf8(buffer).trimmed(), sqlCode, gds);
+    throw DatabaseError(QString::fromUtf8(buffer).trimmed(), sqlCode, codes);
 }
 
 } // namespace fb
@@ -212,7 +228,13 @@ void FbAttachment::detach() {
     }
     Status st;
     m_att->detach(&st);
-    st.ok();
+    if (st.failed()) {
+        // A detach the server cannot take (the connection is gone) still
+        // lets the attachment go here.
+        m_att->release();
+        m_att = nullptr;
+        st.ok();
+    }
     m_att = nullptr;
 }
 

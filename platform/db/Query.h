@@ -51,6 +51,24 @@ struct PLATFORM_EXPORT ParsedSql {
     static ParsedSql parse(const QString& text);
 };
 
+// How a live query keeps the numbers of its new rows unique when several
+// users add rows at once (inventory numbers: the largest + 1, shown while
+// the row is typed). The post of a new row takes the table's lock row in
+// `lockTable` inside its own write transaction, so that posts of new rows
+// to one table follow one another; it then checks that the row's number is
+// still free and, when another user took it meanwhile, gives the row the
+// next free one (the largest + 1) and tells `Query::onNumberTaken`.
+struct PLATFORM_EXPORT NumberingRule {
+    // Lock rows: NAME (the numbered table) and TAKEN (a counter). The table
+    // is created when the database lacks it.
+    QString lockTable;
+    // The number column of the query's table.
+    QString column;
+    // When set, numbers run per calendar year of this date column.
+    QString yearColumn;
+    bool isSet() const { return !lockTable.isEmpty() && !column.isEmpty(); }
+};
+
 class PLATFORM_EXPORT Query : public DataSet {
     Q_OBJECT
 
@@ -86,12 +104,25 @@ public:
     int execSql();
     int rowsAffected() const { return m_rowsAffected; }
 
+    // Numbers of new rows kept unique among users (see NumberingRule).
+    void setNumbering(const NumberingRule& rule) { m_numbering = rule; }
+    const NumberingRule& numbering() const { return m_numbering; }
+    // Told after a new row was written with another number than it had:
+    // the number asked for and the number given.
+    std::function<void(Query&, qint64 asked, qint64 given)> onNumberTaken;
+
+    // The table's key columns, when the query has them all.
+    QString positionKey() const override;
+
+    // The texts of the errors of a row another user changed or deleted.
+    static QString changedByAnotherUserMessage();
+    static QString deletedByAnotherUserMessage();
+
 protected:
     QVector<Column> openCursor() override;
     bool fetchRow(QByteArray* row) override;
     void closeCursor() override;
-    void writeRow(const QByteArray* old, const QVector<QVariant>& values,
-                  const QVector<bool>& modified) override;
+    void writeRow(const QByteArray* old, QVector<QVariant>& values, const QVector<bool>& modified) override;
     void removeRow(const QByteArray& old) override;
 
 private:
@@ -99,6 +130,11 @@ private:
     void findUpdateTable(const QVector<Column>& columns);
     QString whereKey(const QByteArray& old, QVector<QVariant>* params) const;
     void finishCursor();
+    int tableColumn(const QString& field) const;
+    void insertNumbered(const QString& sql, QVector<QVariant>& params, int numberParam, int numberColumn,
+                        QVector<QVariant>& values);
+
+    NumberingRule m_numbering;
 
     QPointer<Database> m_database;
     QString m_sql;

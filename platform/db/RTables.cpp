@@ -91,6 +91,10 @@ void TRQuery::doAfterPost() {
     relocateAfterPost(*this, [this] { Query::doAfterPost(); });
 }
 
+QString TRQuery::positionKey() const {
+    return !UniqueField.isEmpty() && findField(UniqueField) ? UniqueField : Query::positionKey();
+}
+
 void TRQuery::doAfterOpen() {
     Query::doAfterOpen();
     QCoreApplication::processEvents();
@@ -106,6 +110,10 @@ TRTable::TRTable(Database* database, const QString& tableName, QObject* parent)
 
 void TRTable::doAfterPost() {
     relocateAfterPost(*this, [this] { Table::doAfterPost(); });
+}
+
+QString TRTable::positionKey() const {
+    return !UniqueField.isEmpty() && findField(UniqueField) ? UniqueField : Table::positionKey();
 }
 
 void TRTable::doAfterOpen() {

@@ -52,6 +52,8 @@ public:
 
     QString UniqueFieldTable;
     QString uniqueTable() const override { return UniqueFieldTable; }
+    // UniqueField when the dataset has it, else the table's key.
+    QString positionKey() const override;
 
 protected:
     void doBeforeInsert() override;
@@ -72,6 +74,7 @@ public:
                      QObject* parent = nullptr);
 
     QString uniqueTable() const override { return tableName(); }
+    QString positionKey() const override;
 
 protected:
     void doBeforeInsert() override;

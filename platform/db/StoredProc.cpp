@@ -31,7 +31,10 @@ void StoredProc::prepare() {
         return;
     if (!m_database)
         throw DataSetError(QStringLiteral("Процедуре не назначена база данных"));
-    m_database->checkConnected();
+    m_database->run([&] { readParams(); });
+}
+
+void StoredProc::readParams() {
     const QString procName = m_name.startsWith(u'"') ? m_name.mid(1, m_name.size() - 2) : m_name.toUpper();
 
     std::vector<ProcParam> params;
@@ -117,12 +120,14 @@ void StoredProc::execProc() {
     const QString call =
         QStringLiteral("EXECUTE PROCEDURE ") + quoteIdentifier(procName) +
         (inputs.isEmpty() ? QString() : QStringLiteral(" (") + marks.join(QStringLiteral(", ")) + u')');
-    auto tra = std::make_unique<FbTransaction>(m_database->handle(), TransactionKind::ReadWrite,
-                                               m_database->lockTimeout());
-    FbStatement stmt(m_database->handle(), tra->handle(), call);
     QVector<QVariant> outputs;
-    stmt.execute(tra->handle(), inputs, &outputs);
-    tra->commit();
+    m_database->run([&] {
+        auto tra = std::make_unique<FbTransaction>(m_database->handle(), TransactionKind::ReadWrite,
+                                                   m_database->lockTimeout());
+        FbStatement stmt(m_database->handle(), tra->handle(), call);
+        stmt.execute(tra->handle(), inputs, &outputs);
+        tra->commit();
+    });
     int out = 0;
     for (ProcParam& p : m_params)
         if (p.direction == ParamDirection::Output)

@@ -55,6 +55,8 @@ public:
     void execProc();
 
 private:
+    void readParams();
+
     QPointer<Database> m_database;
     QString m_name;
     bool m_prepared = false;
