@@ -1,6 +1,9 @@
 #include "data/DataMod.h"
 
 #include "data/ArchiveDBStructure.h"
+#include "desktop/Interaction.h"
+
+#include <QGuiApplication>
 
 #include <initializer_list>
 
@@ -109,6 +112,27 @@ TDM::TDM(QObject* parent)
     CreateDataSets();
     DeclareFields();
     ConnectEvents();
+    for (platform::db::Database* db : {m_base.get(), m_sprBase.get()})
+        db->setReconnectHandler([this](platform::db::Database&) { return OfferReconnect(); });
+    // Both databases live on one server as a rule: when one connection is
+    // found lost, the other is asked at once, so that one question restores both.
+    auto askOther = [](platform::db::Database* lost, platform::db::Database* other) {
+        return [lost, other](bool connected) {
+            if (!connected && lost->isConnectionLost())
+                other->ping();
+        };
+    };
+    connect(m_base.get(), &platform::db::Database::connectedChanged, this,
+            askOther(m_base.get(), m_sprBase.get()));
+    connect(m_sprBase.get(), &platform::db::Database::connectedChanged, this,
+            askOther(m_sprBase.get(), m_base.get()));
+    for (Query* q : {static_cast<Query*>(m_qNotes.get()), static_cast<Query*>(m_qSmets.get()),
+                     static_cast<Query*>(m_qDrafts.get()), static_cast<Query*>(m_qDraftsAll.get()),
+                     static_cast<Query*>(m_qPos.get()), m_QProtocols.get()})
+        NumberNewRows(q);
+    NumberNewRows(m_qLetterIn.get(), QStringLiteral("DATE_RECIVE"));
+    NumberNewRows(m_qLetterInAll.get(), QStringLiteral("DATE_RECIVE"));
+    NumberNewRows(m_qLetterOutAll.get(), QStringLiteral("DATA"));
 }
 
 TDM::~TDM() = default;
@@ -517,6 +541,56 @@ int TDM::OpenDatabases(const QString& archivePath, const QString& referencePath,
     }
     archive::CheckDatabaseStructure(*m_sprBase, archive::referenceDatabaseDescription());
     return OpenOk;
+}
+
+QString TDM::NumberLockTable() {
+    return QStringLiteral("NUMLOCKS");
+}
+
+void TDM::NumberNewRows(Query* query, const QString& yearColumn) {
+    query->setNumbering({NumberLockTable(), QStringLiteral("INVNUM"), yearColumn});
+    query->onNumberTaken = [](Query&, qint64 asked, qint64 given) {
+        platform::interaction().message(
+            nullptr, QGuiApplication::applicationDisplayName(),
+            QStringLiteral("Номер %1 уже занят, присвоен номер %2").arg(asked).arg(given),
+            platform::MessageIcon::Information);
+    };
+}
+
+bool TDM::OfferReconnect() {
+    // One offer at a time: the question itself lets other events run.
+    if (m_offeringReconnect)
+        return false;
+    m_offeringReconnect = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_offeringReconnect};
+    if (!platform::interaction().confirm(
+            nullptr, QGuiApplication::applicationDisplayName(),
+            QStringLiteral("Соединение с базой данных потеряно. Подключиться заново?"), true))
+        return false;
+    const struct {
+        platform::db::Database* db;
+        const char* failure;
+        const char* pathName;
+    } bases[] = {{m_base.get(), "Ошибка подключения к базе данных приложения!", "ArchiveDBName="},
+                 {m_sprBase.get(), "Ошибка подключения к базе данных справочников!", "SpravDBName="}};
+    for (const auto& b : bases) {
+        try {
+            b.db->reconnect();
+        } catch (const platform::db::Error& e) {
+            if (!b.db->isConnected()) {
+                ShowErrorWindow(QStringLiteral("Archive"), QString::fromUtf8(b.failure),
+                                e.message() + QStringLiteral("\r\n") + QLatin1String(b.pathName) +
+                                    b.db->param(QStringLiteral("SERVER NAME")));
+                return false;
+            }
+            // Attached again, but a dataset did not open: the connection is back all the same.
+            ShowDataError(QStringLiteral("Ошибка открытия таблицы!"), e.message());
+        }
+    }
+    return true;
 }
 
 QString TDM::ReadTablePrivileges(const QString& userName, const QString& tableName) {

@@ -74,6 +74,21 @@ public:
     int OpenDatabases(const QString& archivePath, const QString& referencePath, const QString& userName,
                       const QString& password);
 
+    // A lost connection (the server restarted, the network failed) is
+    // offered to be restored at the next operation on either database:
+    // "Соединение с базой данных потеряно. Подключиться заново?"; yes
+    // attaches both databases again and puts their open datasets back on
+    // their rows; an edit not yet posted stays in its buffer.
+    bool OfferReconnect();
+
+    // Keeps the numbers of the query's new rows (INVNUM) unique among
+    // clerks who add rows at once; numbers of letters run per year of
+    // `yearColumn`. A number another clerk took meanwhile is replaced by
+    // the next free one with the message "Номер N уже занят, присвоен номер M".
+    void NumberNewRows(platform::db::Query* query, const QString& yearColumn = QString());
+    // The table of the numbering's lock rows.
+    static QString NumberLockTable();
+
     // The privilege codes (S, I, U, D, R) of a user on a table, concatenated
     // in the order the server returns them.
     QString ReadTablePrivileges(const QString& userName, const QString& tableName);
@@ -256,6 +271,7 @@ private:
     TEditMode EditMode() const;
 
     const IMainWindowState* m_windowState = nullptr;
+    bool m_offeringReconnect = false;
 
     // The connections come first so that the datasets on them go first.
     std::unique_ptr<platform::db::Database> m_base;

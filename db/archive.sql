@@ -8,8 +8,8 @@
   database.
 
   Conventions
-  - Every table has an INTEGER key, filled on insert by the table's
-    generator and its trigger <TABLE>_BIU when the key is NULL. A row
+  - Every table but NUMLOCKS has an INTEGER key, filled on insert by the
+    table's generator and its trigger <TABLE>_BIU when the key is NULL. A row
     inserted (or updated) with an explicit key larger than the generator
     moves the generator up to that key, so the next key the server hands
     out is always larger than every key in the table. PROTOCOLS takes its
@@ -282,6 +282,17 @@ CREATE TABLE DBPARAMS (
 CREATE TABLE USERS (
   ID           INTEGER NOT NULL,
   CONSTRAINT PK_USERS PRIMARY KEY (ID)
+);
+
+/* Lock rows of the numbering, one per numbered table (NAME). The post of a
+   new row takes its table's row for the length of its transaction, so that
+   two clerks adding rows to one table at once never get the same inventory
+   number. The program adds a missing row itself, and the table itself to a
+   database made before it existed. */
+CREATE TABLE NUMLOCKS (
+  NAME         VARCHAR(63) NOT NULL,
+  TAKEN        INTEGER,
+  CONSTRAINT PK_NUMLOCKS PRIMARY KEY (NAME)
 );
 
 /* ------------------------------------------------------------------ */

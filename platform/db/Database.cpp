@@ -2,6 +2,7 @@
 
 #include "db/DataSet.h"
 #include "db/FbStatement.h"
+#include "db/FbStatus.h"
 
 #include <firebird/Interface.h>
 
@@ -129,6 +130,21 @@ void Database::ensureConnected() {
             return;
     }
     throw DatabaseError::connectionLost(QStringLiteral("Соединение с базой данных потеряно."));
+}
+
+bool Database::ping() {
+    if (!isConnected())
+        return false;
+    try {
+        watch([&] {
+            fb::Status st;
+            handle()->ping(&st);
+            st.ok();
+        });
+    } catch (const DatabaseError&) {
+        return !m_lost;
+    }
+    return true;
 }
 
 void Database::reconnect() {

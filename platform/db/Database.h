@@ -66,6 +66,9 @@ public:
     void setReconnectHandler(ReconnectHandler handler) { m_reconnectHandler = std::move(handler); }
     // Before an operation: a lost connection is offered to the reconnect handler.
     void ensureConnected();
+    // Whether the server still answers on this connection; one that does
+    // not is marked lost. Does not offer to reconnect.
+    bool ping();
 
     // Runs one operation of the layer on this connection: a lost connection
     // is offered to be restored first, and an error that tells of a lost

@@ -104,6 +104,7 @@ QString DataSetModel::titleAt(int column) const {
 
 void DataSetModel::rebuild() {
     DataSet* ds = isActive() ? dataSet() : nullptr;
+    m_fetchFailed = false;
     if (!m_custom.isEmpty()) {
         m_columns = m_custom;
     } else if (ds) {
@@ -339,7 +340,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
     if (parent.isValid() || !isActive())
         return false;
-    return !dataSet()->allRowsFetched();
+    return !m_fetchFailed && !dataSet()->allRowsFetched();
 }
 
 void DataSetModel::fetchMore(const QModelIndex& parent) {
@@ -350,7 +351,8 @@ void DataSetModel::fetchMore(const QModelIndex& parent) {
     // already: the first screen costs one batch, and scrolling to the end of
     // a long result takes a few dozen steps instead of one per batch.
     const int count = std::max(m_batch, ds->rowCount() / 2);
-    guard([&] { ds->fetchMore(count); });
+    if (!guard([&] { ds->fetchMore(count); }))
+        m_fetchFailed = true;
 }
 
 bool DataSetModel::submit() {

@@ -115,6 +115,9 @@ private:
     int m_batch = 256;
     int m_updating = 0;
     bool m_readOnly = false;
+    // Reading more rows failed: the view asks for no more until the dataset
+    // is read anew (a broken cursor would fail on every scroll).
+    bool m_fetchFailed = false;
 };
 
 } // namespace platform::widgets

@@ -105,8 +105,8 @@ void TestSchema::everyTableIsCreated_data() {
 
     QTest::newRow("archive")
         << true << QStringList{"BUILDS",    "COPIES",   "D2POSIT",   "DBPARAMS", "DRAFTS", "DRAFTS2",
-                               "LETTERISH", "LETTERVH", "LISTS",     "LISTS2",   "NOTES",  "ORGANIZATION",
-                               "PRIKAZ",    "PROJECTS", "PROTOCOLS", "SMETS2",   "USERS"}
+                               "LETTERISH", "LETTERVH", "LISTS",     "LISTS2",   "NOTES",  "NUMLOCKS",
+                               "ORGANIZATION", "PRIKAZ", "PROJECTS", "PROTOCOLS", "SMETS2", "USERS"}
         << QStringList{"VIEWDRAFTS", "VIEWDRAFTSNO", "VIEWDRAFTS_WL", "VIEWNOTES", "VIEWSMETS"}
         << QStringList{"PRN_DRAFTS2_J", "PRN_DRAFTS_J", "PRN_NOTES_J", "PRN_SMETS_J", "PRN_SMET_BY_PROJ"};
     QTest::newRow("reference") << false << QStringList{"CUSTOMER", "GIP", "OTDEL", "SOTRUD"} << QStringList{}
@@ -135,7 +135,8 @@ void TestSchema::everyTableIsCreated() {
                                         "where coalesce(rdb$system_flag, 0) = 0 order by 1")),
              procedures);
 
-    // Every table has a one-column primary key, filled by an active trigger.
+    // Every table has a one-column primary key, filled by an active trigger
+    // (but the numbering's lock rows, keyed by the name of a table).
     for (const QString& table : tables) {
         QCOMPARE(db.scalar(QStringLiteral(
                                "select count(*) from rdb$relation_constraints c "
@@ -146,7 +147,7 @@ void TestSchema::everyTableIsCreated() {
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from rdb$triggers where rdb$relation_name = '%1' "
                                           "and rdb$trigger_inactive = 0 and coalesce(rdb$system_flag, 0) = 0")
                                .arg(table)),
-                 QStringLiteral("1"));
+                 table == u"NUMLOCKS" ? QStringLiteral("0") : QStringLiteral("1"));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "ui/controls/RGrids.h"
 
 #include "app/Settings.h"
+#include "db/RTables.h"
+#include "desktop/ProgramLog.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -15,9 +17,20 @@ TrDBGrid::TrDBGrid(QWidget* parent)
     // Title presses reach the base grid's filter first; the indicator's go
     // through this grid's filter only.
     verticalHeader()->viewport()->installEventFilter(this);
+    connect(this, &DBGrid::operationFailed, this, &TrDBGrid::ReportError, Qt::QueuedConnection);
 }
 
 TrDBGrid::~TrDBGrid() = default;
+
+void TrDBGrid::ReportError(const QString& message) {
+    if (m_reporting) {
+        platform::writeLog(objectName() + QStringLiteral(": ") + message);
+        return;
+    }
+    m_reporting = true;
+    ShowDataError(QStringLiteral("Ошибка при работе с данными!"), message);
+    m_reporting = false;
+}
 
 // ------------------------------------------------------------------ layout
 

@@ -55,6 +55,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows an error of the grid's dataset in the error window once the
+    // event that caused it is over (a fetch may fail while the grid paints);
+    // while one is shown, further errors only go to the log.
+    void ReportError(const QString& message);
+
+    bool m_reporting = false;
+
     bool ownsKey(int column) const;
     // The first and last shown columns in display order (-1 when none).
     int firstShownColumn() const;
