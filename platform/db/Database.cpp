@@ -135,6 +135,41 @@ QStringList Database::primaryKey(const QString& table) {
     return key;
 }
 
+QHash<QString, ColumnStorage> Database::columnStorage(const QString& table) {
+    checkConnected();
+    // Another connection (reconnected, shared or adopted) may be another database.
+    if (m_storageOf.lock() != m_attachment) {
+        m_storage.clear();
+        m_storageOf = m_attachment;
+    }
+    const auto found = m_storage.constFind(table);
+    if (found != m_storage.constEnd())
+        return *found;
+    auto tra = std::make_unique<FbTransaction>(handle(), TransactionKind::ReadOnly, 0);
+    FbStatement stmt(
+        handle(), tra->handle(),
+        QStringLiteral("select rf.rdb$field_name, f.rdb$character_set_id, f.rdb$character_length "
+                       "from rdb$relation_fields rf "
+                       "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                       "where rf.rdb$relation_name = ?"));
+    stmt.openCursor(tra->handle(), {table});
+    QHash<QString, ColumnStorage> columns;
+    QByteArray row;
+    while (stmt.fetch(&row)) {
+        ColumnStorage c;
+        const RowCodec& codec = stmt.codec();
+        if (!codec.isNull(row, 1))
+            c.charSet = int(codec.value(row, 1).toLongLong());
+        if (!codec.isNull(row, 2))
+            c.charLength = int(codec.value(row, 2).toLongLong());
+        columns.insert(codec.text(row, 0).trimmed(), c);
+    }
+    stmt.closeCursor();
+    tra->commit();
+    m_storage.insert(table, columns);
+    return columns;
+}
+
 void Database::registerDataSet(DataSet* dataSet) {
     if (!m_dataSets.contains(dataSet))
         m_dataSets << dataSet;
