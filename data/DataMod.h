@@ -209,6 +209,8 @@ public:
     QString SmetFileMask(int smetId);
 
     // --------------------------------------------------- uniqueness tests
+    // A value its column cannot hold (a character outside the database's
+    // code page, or longer than the column) is in no row: the answer is false.
 
     // Whether another drawing set of the project has this NOMENCLATURA and MARKA.
     bool DraftSetExists(int projId, const QString& nomenclatura, const QString& marka,

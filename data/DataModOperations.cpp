@@ -60,6 +60,15 @@ void checkIdentifier(const QString& name, const char* what) {
         throw DataSetError(QStringLiteral("Недопустимое имя %1: \"%2\"").arg(QLatin1String(what), name));
 }
 
+// Whether a row of `table` could hold `text` in `column`. Text the column
+// cannot hold (a character outside its character set, or longer than the
+// column) is in no row, so a test for equality with it finds nothing; the
+// server would refuse such a parameter with an error instead of answering.
+bool mayHold(Database* db, const QString& table, const QString& column, const QString& text) {
+    const platform::db::ColumnStorage storage = db->columnStorage(table).value(column);
+    return platform::db::textRefusal(text, storage.charSet, storage.charLength, column).isEmpty();
+}
+
 } // namespace
 
 // ------------------------------------------------------------ ad-hoc queries
@@ -350,6 +359,9 @@ QString TDM::SmetFileMask(int smetId) {
 
 bool TDM::DraftSetExists(int projId, const QString& nomenclatura, const QString& marka,
                          std::optional<int> excludeDraftId) {
+    if (!mayHold(m_base.get(), QStringLiteral("DRAFTS"), QStringLiteral("NOMENCLATURA"), nomenclatura) ||
+        !mayHold(m_base.get(), QStringLiteral("DRAFTS"), QStringLiteral("MARKA"), marka))
+        return false;
     QString sql = QStringLiteral("SELECT FIRST 1 DRAFTID FROM DRAFTS WHERE PROJID = :PROJID "
                                  "AND NOMENCLATURA = :NOMENCLATURA AND MARKA = :MARKA");
     if (excludeDraftId)
@@ -369,6 +381,9 @@ bool TDM::DraftSetExists(int projId, const QString& nomenclatura, const QString&
 
 bool TDM::PositionExists(int projId, const QString& naznach, const QString& posit,
                          std::optional<int> excludePositId, QStringList* report) {
+    if (!mayHold(m_base.get(), QStringLiteral("D2POSIT"), QStringLiteral("NAZNACH"), naznach) ||
+        !mayHold(m_base.get(), QStringLiteral("D2POSIT"), QStringLiteral("POSIT"), posit))
+        return false;
     QString sql = QStringLiteral("SELECT * FROM D2POSIT WHERE NAZNACH = :NAZNACH AND POSIT = :POSIT "
                                  "AND PROJID = :PROJID");
     if (excludePositId)
@@ -399,6 +414,8 @@ bool TDM::PositionExists(int projId, const QString& naznach, const QString& posi
 }
 
 bool TDM::SmetNumberExists(const QString& snomer, int projId, int smetId) {
+    if (!mayHold(m_base.get(), QStringLiteral("SMETS2"), QStringLiteral("SNOMER"), snomer))
+        return false;
     const QVariant m =
         scalar(m_base.get(),
                QStringLiteral("SELECT COUNT(*) AS M FROM SMETS2 WHERE SMETID <> :SMETID "

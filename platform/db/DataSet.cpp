@@ -3,6 +3,7 @@
 #include "db/DataSource.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace platform::db {
 
@@ -31,6 +32,46 @@ bool sameValue(const QVariant& a, const QVariant& b, FieldType type, LocateOptio
         return a.value<Decimal>() == b.value<Decimal>();
     default:
         return a == b;
+    }
+}
+
+// Refuses a value the column cannot hold, before it reaches the record: text
+// with characters outside the column's character set or longer than the
+// column, and exact numbers whose units do not fit in the 16 or 32 bits the
+// column keeps them in. Throws DataSetError naming the field.
+void checkStorable(const Field& field, const Column& column, const QVariant& value) {
+    if (value.isNull())
+        return;
+    switch (column.type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo: {
+        const int length = column.type == FieldType::Memo ? 0 : column.charLength;
+        const QString refusal = textRefusal(value.toString(), column.charSet, length, field.displayLabel());
+        if (!refusal.isEmpty())
+            throw DataSetError(refusal);
+        break;
+    }
+    case FieldType::Numeric: {
+        if (column.length != 2 && column.length != 4)
+            break;
+        const qint64 high =
+            column.length == 2 ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
+        const qint64 low = -high - 1;
+        Decimal units;
+        const Decimal d = value.value<Decimal>();
+        if (!d.tryRescale(column.scale, &units) || units.units < low || units.units > high) {
+            auto text = [&column](const Decimal& n) {
+                return Field::asString(QVariant::fromValue(n), FieldType::Numeric, column.scale);
+            };
+            throw DataSetError(outOfRangeMessage(Field::asString(value, FieldType::Numeric, d.scale),
+                                                 text(Decimal{low, column.scale}),
+                                                 text(Decimal{high, column.scale}), field.displayLabel()));
+        }
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -568,6 +609,7 @@ void DataSet::setFieldValue(Field& field, const QVariant& value) {
     if (field.isReadOnly())
         throw DataSetError(QStringLiteral("Поле '%1' нельзя изменить").arg(field.fieldName()));
     const int col = field.column();
+    checkStorable(field, m_codec.columns()[col], value);
     m_buffer[col] = value;
     m_bufferModified[col] = true;
     m_modified = true;

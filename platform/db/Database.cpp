@@ -56,12 +56,14 @@ void Database::open() {
     m_attachment = std::move(attachment);
     m_lost = false;
     m_keys.clear();
+    m_storage.clear();
     Q_EMIT connectedChanged(true);
 }
 
 void Database::releaseAttachment(bool quiet) {
     std::shared_ptr<FbAttachment> attachment = std::move(m_attachment);
     m_keys.clear();
+    m_storage.clear();
     // Detach only when no other component shares the connection.
     if (!attachment || attachment.use_count() > 1)
         return;
@@ -258,6 +260,36 @@ QStringList Database::readPrimaryKey(const QString& table) {
     tra->commit();
     m_keys.insert(table, key);
     return key;
+}
+
+QHash<QString, ColumnStorage> Database::columnStorage(const QString& table) {
+    checkConnected();
+    const auto found = m_storage.constFind(table);
+    if (found != m_storage.constEnd())
+        return *found;
+    auto tra = std::make_unique<FbTransaction>(handle(), TransactionKind::ReadOnly, 0);
+    FbStatement stmt(
+        handle(), tra->handle(),
+        QStringLiteral("select rf.rdb$field_name, f.rdb$character_set_id, f.rdb$character_length "
+                       "from rdb$relation_fields rf "
+                       "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                       "where rf.rdb$relation_name = ?"));
+    stmt.openCursor(tra->handle(), {table});
+    QHash<QString, ColumnStorage> columns;
+    QByteArray row;
+    while (stmt.fetch(&row)) {
+        ColumnStorage c;
+        const RowCodec& codec = stmt.codec();
+        if (!codec.isNull(row, 1))
+            c.charSet = int(codec.value(row, 1).toLongLong());
+        if (!codec.isNull(row, 2))
+            c.charLength = int(codec.value(row, 2).toLongLong());
+        columns.insert(codec.text(row, 0).trimmed(), c);
+    }
+    stmt.closeCursor();
+    tra->commit();
+    m_storage.insert(table, columns);
+    return columns;
 }
 
 void Database::registerDataSet(DataSet* dataSet) {

@@ -20,6 +20,12 @@ namespace platform::db {
 
 class DataSet;
 
+// How a column of a table keeps its values, as the system tables define it.
+struct ColumnStorage {
+    int charSet = -1;   // CharSetId of a text column; -1 for other columns
+    int charLength = 0; // characters of a CHAR or VARCHAR column (bytes for NONE, OCTETS); 0 otherwise
+};
+
 class PLATFORM_EXPORT Database : public QObject {
     Q_OBJECT
 
@@ -110,6 +116,9 @@ public:
 
     // The primary-key columns of a table (empty when it has none); cached.
     QStringList primaryKey(const QString& table);
+    // The columns of a table (or view) by name with their character set and
+    // length; empty for an unknown table. Read once per table and connection.
+    QHash<QString, ColumnStorage> columnStorage(const QString& table);
 
     // Called by datasets.
     void registerDataSet(DataSet* dataSet);
@@ -132,6 +141,8 @@ private:
     int m_lockTimeout = 10;
     QList<DataSet*> m_dataSets;
     QHash<QString, QStringList> m_keys;
+    // columnStorage() of the tables read on this connection.
+    QHash<QString, QHash<QString, ColumnStorage>> m_storage;
 };
 
 } // namespace platform::db

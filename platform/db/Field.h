@@ -53,15 +53,30 @@ struct PLATFORM_EXPORT Decimal {
 
     QString toString() const;
     double toDouble() const;
-    // The same value at another scale, rounded half away from zero.
+    // The same value at another scale, rounded half away from zero. Throws
+    // DataSetError when more digits after the point do not fit in 64 bits.
     Decimal rescaled(int newScale) const;
+    // The same without throwing: false when the value does not fit.
+    bool tryRescale(int newScale, Decimal* out) const;
     // Parses "-12.30" or "-12,30"; false on anything else or on overflow.
     static bool parse(QStringView text, Decimal* out);
-    friend bool operator==(const Decimal& a, const Decimal& b) {
-        const int s = std::max(a.scale, b.scale);
-        return a.rescaled(s).units == b.rescaled(s).units;
-    }
+    // The same number (a value that cannot be brought to the other's scale is not).
+    static bool equal(const Decimal& a, const Decimal& b);
+    friend bool operator==(const Decimal& a, const Decimal& b) { return equal(a, b); }
 };
+
+// The refusal of a value outside the limits of a field (`label`; a number in
+// general when empty), naming the value and the limits.
+PLATFORM_EXPORT QString outOfRangeMessage(const QString& value, const QString& low, const QString& high,
+                                          const QString& label);
+
+// Why `text` cannot be stored in a text column, or an empty string when it
+// can. `charSet` is the column's character set (CharSetId; kCharSetUnknown
+// when not known: no check of the characters), `length` the most characters
+// it holds (bytes for NONE and OCTETS; 0 when not known). Trailing blanks do
+// not count: the server drops them where they do not fit. `label` names the
+// field in the message.
+PLATFORM_EXPORT QString textRefusal(QStringView text, int charSet, int length, const QString& label);
 
 // How a field is declared in advance (persistent fields): everything but the
 // name is optional and is applied when the dataset opens.

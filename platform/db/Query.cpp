@@ -126,8 +126,16 @@ QVector<Column> Query::openCursor() {
         if (m_statement->kind() != StatementKind::Select &&
             m_statement->kind() != StatementKind::SelectForUpdate)
             throw DataSetError(QStringLiteral("Оператор не возвращает набор данных"));
+        QVector<Column> columns = m_statement->outputColumns();
+        // The character set of each text column of a table, which a UTF8
+        // connection does not describe: fields refuse text it cannot hold.
+        for (Column& c : columns) {
+            const bool text =
+                c.type == FieldType::String || c.type == FieldType::FixedChar || c.type == FieldType::Memo;
+            if (text && !c.relation.isEmpty() && !c.field.isEmpty())
+                c.charSet = m_database->columnStorage(c.relation).value(c.field).charSet;
+        }
         m_statement->openCursor(m_transaction->handle(), paramValues());
-        const QVector<Column> columns = m_statement->outputColumns();
         m_table.clear();
         m_keyColumns.clear();
         m_tableColumns.clear();

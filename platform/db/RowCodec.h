@@ -24,6 +24,10 @@ struct Column {
     int scale = 0;        // digits after the point of NUMERIC columns
     unsigned length = 0;  // bytes in the client library's message
     int charLength = 0;   // characters of string columns
+    // The character set the column keeps its text in (CharSetId), as the
+    // database defines it; kCharSetUnknown for expressions and where not
+    // looked up (a UTF8 connection describes every text as UTF8).
+    int charSet = -1;
     int subType = 0;
     bool nullable = true;
     unsigned offset = 0;     // in the message

@@ -4,8 +4,10 @@
 #include "db/DataSource.h"
 #include "db/Errors.h"
 #include "db/Field.h"
+#include "desktop/Interaction.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTextCursor>
 
 namespace platform::widgets {
@@ -44,7 +46,21 @@ QStringList splitValues(const QString& values) {
 // ---------------------------------------------------------------- DataAware
 
 DataAware::DataAware(QWidget* control)
-    : m_link(new FieldDataLink(control)) {}
+    : m_link(new FieldDataLink(control)) {
+    // A value the field refuses (text the database cannot hold, a number
+    // out of range, a date it cannot read) is told to the user; the control
+    // keeps what was typed for correction.
+    // While the message is up the control may lose the focus to it and try
+    // again: one message is enough.
+    QObject::connect(m_link, &FieldDataLink::writeFailed, m_link, [this, control](const QString& message) {
+        if (m_reporting)
+            return;
+        m_reporting = true;
+        platform::interaction().message(control->window(), QGuiApplication::applicationDisplayName(), message,
+                                        platform::MessageIcon::Warning);
+        m_reporting = false;
+    });
+}
 
 DataAware::~DataAware() {
     // The control is half gone: nothing may reach it any more (a focus change

@@ -42,6 +42,10 @@ protected:
     FieldDataLink* m_link;
     // Set while the control is filled from the field, so that its change signals are not the user's.
     bool m_loading = false;
+
+private:
+    // Set while a refused value is being reported.
+    bool m_reporting = false;
 };
 
 class PLATFORM_EXPORT DBEdit : public QLineEdit, public DataAware {

@@ -71,7 +71,8 @@ public:
     void updateRecord();
     // The same, for moments when nothing may be thrown (focus leaving, a
     // choice in a list): on failure the change stays pending and writeFailed
-    // tells why (nothing for the silent abort).
+    // tells why (nothing for the silent abort); the data-aware controls show
+    // that message to the user.
     bool tryUpdateRecord();
 
     // Called by the control for a key it is about to handle. Returns true

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void duplicatePositionsAreReported();
     void duplicateEstimateNumbers();
     void quotedValuesAreStoredAndFoundExactly();
+    void checksWithValuesNoColumnHolds_data();
+    void checksWithValuesNoColumnHolds();
 
     void copyMasterKeyWithZeroMaster_data();
     void copyMasterKeyWithZeroMaster();
@@ -909,6 +911,62 @@ void TestDataMod::duplicateEstimateNumbers() {
     QVERIFY(!m_dm->SmetNumberExists(n, 1, 1));
     QVERIFY(!m_dm->SmetNumberExists(n, 3, 0));
     QVERIFY(!m_dm->SmetNumberExists(QStringLiteral("02-02"), 1, 0));
+}
+
+void TestDataMod::checksWithValuesNoColumnHolds_data() {
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("exists");
+    // DRAFTS.MARKA and SMETS2.SNOMER are VARCHAR(20), D2POSIT.POSIT VARCHAR(7).
+    QTest::newRow("draft set: found") << "draft"
+                                      << "АС" << true;
+    QTest::newRow("draft set: trailing blanks")
+        << "draft" << QStringLiteral("АС") + QString(30, u' ') << true;
+    QTest::newRow("draft set: superscript") << "draft"
+                                            << "м²" << false;
+    QTest::newRow("draft set: emoji") << "draft"
+                                      << "АС😀" << false;
+    QTest::newRow("draft set: too long") << "draft" << QString(21, u'А') << false;
+    QTest::newRow("position: found") << "position"
+                                     << "12" << true;
+    QTest::newRow("position: diameter") << "position"
+                                        << "Ø12" << false;
+    QTest::newRow("position: too long") << "position"
+                                        << "12345678" << false;
+    QTest::newRow("estimate: typography found") << "estimate"
+                                                << "№5–1" << true;
+    QTest::newRow("estimate: times") << "estimate"
+                                     << "2×3" << false;
+    QTest::newRow("estimate: chinese") << "estimate"
+                                       << "中" << false;
+    QTest::newRow("estimate: too long") << "estimate" << QString(21, u'5') << false;
+}
+
+void TestDataMod::checksWithValuesNoColumnHolds() {
+    QFETCH(QString, check);
+    QFETCH(QString, value);
+    QFETCH(bool, exists);
+    exec(
+        QStringLiteral("INSERT INTO DRAFTS (DRAFTID, PROJID, NOMENCLATURA, MARKA) VALUES (1, 1, 'Р', 'АС')"));
+    exec(QStringLiteral("INSERT INTO D2POSIT (POSITID, PROJID, NAZNACH, POSIT) VALUES (1, 1, 'ТХ', '12')"));
+    exec(QStringLiteral("INSERT INTO SMETS2 (SMETID, PROJID, SNOMER) VALUES (1, 1, '№5–1')"));
+    bool found = !exists;
+    try {
+        if (check == QLatin1String("draft")) {
+            found = m_dm->DraftSetExists(1, QStringLiteral("Р"), value);
+            // The other value of the pair is checked as well.
+            QVERIFY(!m_dm->DraftSetExists(1, value, QStringLiteral("АС")) || value.trimmed() == u"АС");
+        } else if (check == QLatin1String("position")) {
+            QStringList report;
+            found = m_dm->PositionExists(1, QStringLiteral("ТХ"), value, std::nullopt, &report);
+            QCOMPARE(report.isEmpty(), !exists);
+        } else {
+            found = m_dm->SmetNumberExists(value, 1, 0);
+        }
+    } catch (const platform::db::Error& e) {
+        QFAIL(qPrintable(QStringLiteral("the check failed: ") + e.message()));
+    }
+    QCOMPARE(found, exists);
 }
 
 void TestDataMod::quotedValuesAreStoredAndFoundExactly() {

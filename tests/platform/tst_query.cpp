@@ -495,16 +495,17 @@ void TestQuery::serverErrorsCarryServerMessage() {
     }
     QVERIFY(!bad->isActive());
 
-    // A value the column cannot hold: the server's own words, the row stays in the buffer.
+    // A value the column cannot hold is refused when it is set, before the
+    // server sees it; the row stays in the buffer with its value.
     q->edit();
-    q->fieldByName("CODE")->setValue(QStringLiteral("слишком длинный код"));
     try {
-        q->post();
+        q->fieldByName("CODE")->setValue(QStringLiteral("слишком длинный код"));
         QFAIL("a too long value should be refused");
-    } catch (const DatabaseError& e) {
-        QVERIFY2(e.message().contains("truncation", Qt::CaseInsensitive), qPrintable(e.message()));
+    } catch (const DataSetError& e) {
+        QVERIFY2(e.message().contains("12"), qPrintable(e.message()));
     }
     QCOMPARE(q->state(), DataSetState::Edit);
+    QCOMPARE(q->fieldByName("CODE")->asString(), QStringLiteral("A"));
 }
 
 void TestQuery::readOnlyQueryRefusesChanges_data() {

@@ -1,3 +1,4 @@
+#include "ScriptedInteraction.h"
 #include "TempDatabase.h"
 #include "TestMain.h"
 
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void typingWritesBack_data();
     void typingWritesBack();
     void readOnlyDataSetRefusesTyping();
+    void refusedValueIsShownAndKept();
     void refusedEditRevertsSilently_data();
     void refusedEditRevertsSilently();
     void valueComboBox_data();
@@ -262,6 +264,45 @@ void TestDBWidgets::readOnlyDataSetRefusesTyping() {
     QVERIFY(edit->QLineEdit::isReadOnly());
     QTest::keyClicks(edit, QStringLiteral("xyz"));
     QCOMPARE(live->state(), DataSetState::Browse);
+}
+
+void TestDBWidgets::refusedValueIsShownAndKept() {
+    auto q = openQuery(true);
+    DataSource source(q.get());
+    Form form;
+    auto* edit = form.add<DBEdit>();
+    edit->setDataField(QStringLiteral("NAME"));
+    edit->setDataSource(&source);
+    QVERIFY(form.show());
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    typeText(QStringLiteral("м²"));
+
+    ScriptedInteractionScope ui;
+    ui->expectMessage();
+    form.other->setFocus();
+    QTRY_VERIFY(form.other->hasFocus());
+    QCOMPARE(ui->calls().size(), 1);
+    QCOMPARE(ui->last().icon, platform::MessageIcon::Warning);
+    QVERIFY2(ui->last().text.contains(QStringLiteral("Символ \"²\" (позиция 2)")) &&
+                 ui->last().text.contains(QStringLiteral("\"NAME\"")),
+             qPrintable(ui->last().text));
+    // The typed text stays for correction; the record keeps its value and its state.
+    QCOMPARE(edit->text(), QStringLiteral("м²"));
+    QCOMPARE(q->state(), DataSetState::Edit);
+    QCOMPARE(q->fieldByName(QStringLiteral("NAME"))->asString(), QStringLiteral("Первый"));
+
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QCOMPARE(edit->text(), QStringLiteral("м²"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    typeText(QStringLiteral("2"));
+    form.other->setFocus();
+    QTRY_VERIFY(form.other->hasFocus());
+    QCOMPARE(ui->calls().size(), 1);
+    q->post();
+    QCOMPARE(dbValue(QStringLiteral("NAME"), 1), QStringLiteral("м2"));
 }
 
 void TestDBWidgets::refusedEditRevertsSilently_data() {
