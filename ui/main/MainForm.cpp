@@ -6,6 +6,8 @@
 #include "data/DataMod.h"
 #include "db/RTables.h"
 #include "desktop/Interaction.h"
+#include "desktop/ProgramLog.h"
+#include "desktop/SafeApplication.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -353,6 +355,26 @@ TMainForm::LoginResult TMainForm::Login() {
 }
 
 int TMainForm::Startup() {
+    try {
+        return RunStartup();
+    } catch (...) {
+        const QString text = platform::exceptionText(std::current_exception());
+        platform::writeLog(QStringLiteral("Запуск программы прерван: ") + text);
+        try {
+            m_splash.reset();
+            ShowErrorWindow(QStringLiteral("Archive"), QStringLiteral("Ошибка при запуске программы!"), text);
+            if (m_dm) {
+                m_dm->Base()->close();
+                m_dm->SprBase()->close();
+            }
+        } catch (...) {
+            // The start ends all the same.
+        }
+        return ExitStartupFailed;
+    }
+}
+
+int TMainForm::RunStartup() {
     TArchiveCore& core = TArchiveCore::Instance();
     m_saveChanges->setEnabled(false);
     m_cancelChanges->setEnabled(false);

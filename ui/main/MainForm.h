@@ -27,12 +27,15 @@ public:
     static constexpr int ExitLoginCancelled = 1;
     static constexpr int ExitNotConnected = 2;
     static constexpr int ExitNoAccess = 3;
+    // Something unforeseen went wrong during the start (shown in the error window).
+    static constexpr int ExitStartupFailed = 4;
 
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Runs the start-up sequence. Returns -1 when the window is ready to
-    // run, else the exit code with which the program ends.
+    // run, else the exit code with which the program ends. Never throws:
+    // an error nobody expected is shown in the error window and ends the start.
     int Startup();
 
     TDM* DM() const { return m_dm.get(); }
@@ -59,6 +62,7 @@ private:
     void LoadLayout();
     void SaveLayout();
     LoginResult Login();
+    int RunStartup();
 
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TSplashForm> m_splash;
