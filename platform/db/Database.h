@@ -66,6 +66,7 @@ public:
     void registerDataSet(DataSet* dataSet);
     void unregisterDataSet(DataSet* dataSet);
     void checkConnected() const;
+    const QList<DataSet*>& dataSets() const { return m_dataSets; }
 
 Q_SIGNALS:
     void connectedChanged(bool connected);

@@ -1,8 +1,10 @@
 #include "ui/main/MainForm.h"
 
 #include "app/LoginForm.h"
+#include "app/PendingEdits.h"
 #include "app/RegistrySettings.h"
 #include "app/SplashForm.h"
+#include "app/TerminationSignals.h"
 #include "data/DataMod.h"
 #include "db/RTables.h"
 #include "desktop/Interaction.h"
@@ -21,6 +23,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -409,4 +413,30 @@ int TMainForm::RunStartup() {
     m_splash.reset();
     m_notebook->setCurrentIndex(0);
     return -1;
+}
+
+void TMainForm::EndOnSignal(int signalNumber) {
+    const QString reason =
+        QStringLiteral("Завершение по сигналу ") + TTerminationSignals::SignalName(signalNumber);
+    platform::writeLog(reason);
+    // Each step on its own: the program ends whatever one of them does.
+    auto step = [&reason](const QString& what, const std::function<void()>& run) {
+        try {
+            run();
+        } catch (...) {
+            platform::writeLog(reason + QStringLiteral(": ") + what + QStringLiteral(": ") +
+                               platform::exceptionText(std::current_exception()));
+        }
+    };
+    if (m_dm) {
+        GiveUpPendingEdits(*m_dm->Base(), reason);
+        GiveUpPendingEdits(*m_dm->SprBase(), reason);
+    }
+    step(QStringLiteral("вид окна не сохранён"), [&] { SaveLayout(); });
+    if (m_dm) {
+        step(QStringLiteral("база Base не закрыта"), [&] { m_dm->Base()->close(); });
+        step(QStringLiteral("база SprBase не закрыта"), [&] { m_dm->SprBase()->close(); });
+    }
+    // Ends every event loop, a modal window's included.
+    QCoreApplication::exit(0);
 }

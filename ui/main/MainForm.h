@@ -38,6 +38,12 @@ public:
     // an error nobody expected is shown in the error window and ends the start.
     int Startup();
 
+    // Ends the program on a signal from the system, as closing the window
+    // does but without questions: edits nobody posted are cancelled and
+    // written to the program's log, the layout is saved, both databases are
+    // detached and the event loop ends with exit code 0.
+    void EndOnSignal(int signalNumber);
+
     TDM* DM() const { return m_dm.get(); }
 
     // The commands, by caption (menu items) or hint (tool buttons).
