@@ -128,7 +128,8 @@ QString archiveDatabase(const TDM* dm, const QString& configured) {
 
 TUserRole TArchiveCore::DetermineRole(const QString& userName, const QString& password) {
     // Blanks around a name are no part of it: "ARCHOP " is ARCHOP (the
-    // server compares its blank-padded names that way too).
+    // server ignores trailing blanks when it compares its names, so the
+    // privileges of "ARCHOP " would be ARCHOP's).
     const QString upper = QLocale().toUpper(userName).trimmed();
     TUserRole role = urGuest;
     if (upper == u"GUEST" && password == GuestPassword) {
@@ -198,7 +199,7 @@ bool TArchiveCore::ServerAcceptsLogin(const QString& userName, const QString& pa
         return false;
     platform::db::ConnectParams params;
     params.database = archiveDatabase(m_dm, m_archiveDatabaseName);
-    params.user = userName;
+    params.user = userName.trimmed();
     params.password = password;
     try {
         auto attachment = platform::db::FbAttachment::attach(params);
