@@ -3,7 +3,10 @@
 #include "app/DocumentStore.h"
 #include "data/DataMod.h"
 #include "db/Query.h"
+#include "db/RTables.h"
 #include "desktop/Interaction.h"
+#include "desktop/ProgramLog.h"
+#include "desktop/SafeApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,8 +59,18 @@ bool TArchiveCore::Connect() {
         m_settings->ReadString(QStringLiteral("Main"), QStringLiteral("databasename_sprav"), {});
     if (!m_dm)
         return false;
-    const int result =
-        m_dm->OpenDatabases(m_archiveDatabaseName, m_referenceDatabaseName, ServerUser, ServerPassword);
+    int result = TDM::ArchiveFailed;
+    try {
+        result =
+            m_dm->OpenDatabases(m_archiveDatabaseName, m_referenceDatabaseName, ServerUser, ServerPassword);
+    } catch (...) {
+        const QString text = platform::exceptionText(std::current_exception());
+        platform::writeLog(QStringLiteral("Ошибка подключения к базам данных: ") + text);
+        ShowErrorWindow(QStringLiteral("Archive"), QStringLiteral("Ошибка подключения к базам данных!"),
+                        text + QStringLiteral("\r\nArchiveDBName=") + m_archiveDatabaseName +
+                            QStringLiteral("\r\nSpravDBName=") + m_referenceDatabaseName);
+        return false;
+    }
     if (result == TDM::OpenOk)
         ReadArchiveParams();
     return result == TDM::OpenOk;
@@ -78,29 +91,132 @@ void TArchiveCore::SetArchiveParam(int param, const QString& value) {
 
 void TArchiveCore::ReadArchiveParams() {
     const int* params = kArchiveParams;
-    platform::db::Query q(m_dm->Base());
-    q.setSql(QStringLiteral("SELECT * FROM DBPARAMS"));
-    q.open();
-    for (int i = 0; i < 10; ++i)
-        if (q.locate(QStringLiteral("Param"), QVariant(params[i])))
-            m_params[i] = q.fieldByName(QStringLiteral("Name"))->asString();
-    q.close();
+    try {
+        if (!m_dm)
+            return;
+        platform::db::Query q(m_dm->Base());
+        q.setSql(QStringLiteral("SELECT * FROM DBPARAMS"));
+        q.open();
+        for (int i = 0; i < 10; ++i)
+            if (q.locate(QStringLiteral("Param"), QVariant(params[i])))
+                m_params[i] = q.fieldByName(QStringLiteral("Name"))->asString();
+        q.close();
+    } catch (...) {
+        // The program goes on without them, as without the rows.
+        for (QString& p : m_params)
+            p.clear();
+        const QString text = platform::exceptionText(std::current_exception());
+        platform::writeLog(QStringLiteral("Параметры архива (DBPARAMS) не прочитаны: ") + text);
+        ShowErrorWindow(QStringLiteral("Archive"), QStringLiteral("Ошибка чтения параметров архива!"), text);
+    }
 }
 
+namespace {
+
+// The archive database as the program is connected to it (the configured
+// name before the connection).
+QString archiveDatabase(const TDM* dm, const QString& configured) {
+    if (dm && dm->Base()->isConnected()) {
+        const QString connected = dm->Base()->param(QStringLiteral("SERVER NAME"));
+        if (!connected.isEmpty())
+            return connected;
+    }
+    return configured;
+}
+
+} // namespace
+
 TUserRole TArchiveCore::DetermineRole(const QString& userName, const QString& password) {
-    const QString upper = QLocale().toUpper(userName);
-    TUserRole role;
+    // Blanks around a name are no part of it: "ARCHOP " is ARCHOP (the
+    // server ignores trailing blanks when it compares its names, so the
+    // privileges of "ARCHOP " would be ARCHOP's).
+    const QString upper = QLocale().toUpper(userName).trimmed();
+    TUserRole role = urGuest;
     if (upper == u"GUEST" && password == GuestPassword) {
         role = urGuest;
-    } else if (upper == ServerUser && password == ServerPassword) {
-        role = urFull;
+    } else if (upper == ServerUser) {
+        // The fixed account's password is the only credential it has.
+        role = password == ServerPassword ? urFull : urNoAccess;
+    } else if (upper != u"GUEST" && CheckPasswords() &&
+               IsServerPath(archiveDatabase(m_dm, m_archiveDatabaseName)) &&
+               !ServerAcceptsLogin(userName, password)) {
+        role = urNoAccess;
     } else {
-        role =
-            RoleFromPrivileges(m_dm ? m_dm->ReadTablePrivileges(upper, QStringLiteral("BUILDS")) : QString());
+        QString privileges;
+        try {
+            if (m_dm)
+                privileges = m_dm->ReadTablePrivileges(upper, QStringLiteral("BUILDS"));
+        } catch (...) {
+            // Rights that cannot be read are no rights.
+            const QString text = platform::exceptionText(std::current_exception());
+            platform::writeLog(QStringLiteral("Права пользователя %1 не прочитаны: %2").arg(userName, text));
+            ShowErrorWindow(QStringLiteral("Archive"), QStringLiteral("Ошибка чтения прав пользователя!"),
+                            text);
+            privileges.clear();
+        }
+        role = RoleFromPrivileges(privileges);
     }
     m_userName = userName;
     m_userRole = role;
     return role;
+}
+
+bool TArchiveCore::IsServerPath(const QString& databaseName) {
+    const QString name = databaseName.trimmed();
+    for (const char* protocol : {"inet://", "inet4://", "inet6://", "wnet://", "xnet://"})
+        if (name.startsWith(QLatin1String(protocol), Qt::CaseInsensitive))
+            return true;
+    if (name.startsWith(QStringLiteral("\\\\")))
+        return name.size() > 2; // \\host\path
+    if (name.startsWith(u'[')) {
+        // An IPv6 address: "[::1]:/path", "[::1]/3050:/path".
+        const qsizetype close = name.indexOf(u']');
+        return close > 1 && name.indexOf(u':', close) > close;
+    }
+    const qsizetype colon = name.indexOf(u':');
+    if (colon <= 0)
+        return false;
+    const QString host = name.left(colon);
+    if (colon == 1 && host.at(0).isLetter())
+        return false; // a drive letter: C:\data\archive.fdb
+    if (host.contains(u'\\') || host.contains(u' '))
+        return false;
+    // "host" or "host/port"
+    const qsizetype slash = host.indexOf(u'/');
+    if (slash < 0)
+        return true;
+    return slash > 0 && slash < host.size() - 1 && host.indexOf(u'/', slash + 1) < 0;
+}
+
+bool TArchiveCore::CheckPasswords() const {
+    return m_settings->ReadInteger(QStringLiteral("Main"), QStringLiteral("checkpasswords"), 1) != 0;
+}
+
+bool TArchiveCore::ServerAcceptsLogin(const QString& userName, const QString& password) const {
+    // Without a name or a password the client library would fall back on the
+    // environment's (ISC_USER, ISC_PASSWORD): such a login proves nothing.
+    if (userName.trimmed().isEmpty() || password.isEmpty())
+        return false;
+    platform::db::ConnectParams params;
+    params.database = archiveDatabase(m_dm, m_archiveDatabaseName);
+    params.user = userName.trimmed();
+    params.password = password;
+    try {
+        auto attachment = platform::db::FbAttachment::attach(params);
+        // The server must have taken the name typed, not an account of the
+        // operating system or the environment.
+        const auto rows = attachment->selectText(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE"));
+        attachment->detach();
+        const QString current = rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
+        if (current.trimmed().compare(userName.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+        platform::writeLog(
+            QStringLiteral("Вход пользователя %1: сервер принял его как %2").arg(userName, current));
+    } catch (...) {
+        platform::writeLog(QStringLiteral("Вход пользователя %1 отклонён сервером: %2")
+                               .arg(userName, platform::exceptionText(std::current_exception())));
+    }
+    return false;
 }
 
 TUserRole TArchiveCore::RoleFromPrivileges(const QString& privileges) {

@@ -32,6 +32,8 @@ public:
     static const QString ServerPassword;
     // The built-in password of the user GUEST.
     static const QString GuestPassword;
+    // The longest user name the server knows (and the login dialog takes).
+    static constexpr int MaxUserNameLength = 31;
 
     static TArchiveCore& Instance();
     // Sets the core up again for a program path and command line (the
@@ -62,10 +64,31 @@ public:
     TDM* DataModule() const { return m_dm; }
 
     // Reads the two database names from the configuration and opens both
-    // databases; true when both are open (the archive parameters are then read).
+    // databases; true when both are open (the archive parameters are then
+    // read). Never throws: an unforeseen error is shown in the error window
+    // and counts as a failed connection.
     bool Connect();
+    // Never throws: when DBPARAMS cannot be read the error window says so and
+    // the parameters stay empty, as for missing rows.
     void ReadArchiveParams();
+    // The user's role. ARCHOP and GUEST are known by their passwords (ARCHOP
+    // with any other password has no access). Any other name gets the rights
+    // its privileges on BUILDS give; when the archive database is on a server
+    // (and the configuration does not switch it off with
+    // "checkpasswords=0" in [Main]) the server must first accept the name and
+    // password, else the user has no access. Never throws: privileges that
+    // cannot be read give guest rights.
     TUserRole DetermineRole(const QString& userName, const QString& password);
+    // Whether a database name leads to a Firebird server ("host:/path",
+    // "host/port:path", "[ipv6]:path", "inet://", "wnet://", "xnet://",
+    // "\\host\path") rather than a local file ("/path", "C:\path").
+    static bool IsServerPath(const QString& databaseName);
+    // Whether logins other than ARCHOP and GUEST prove their password to the
+    // server (the default; "checkpasswords=0" in [Main] switches it off).
+    bool CheckPasswords() const;
+    // Whether the server of the archive database accepts the name and
+    // password: attaches once with them and detaches again.
+    bool ServerAcceptsLogin(const QString& userName, const QString& password) const;
     // The role that a user's privilege codes on BUILDS give: full rights for
     // the complete set S, I, U, D, R in any order, read-only for S alone,
     // guest rights for anything else.

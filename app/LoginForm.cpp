@@ -1,5 +1,7 @@
 #include "app/LoginForm.h"
 
+#include "app/ArchiveCore.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,7 @@ TLoginForm::TLoginForm(QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Подключение к базе данных"));
     m_user = new QLineEdit(this);
+    m_user->setMaxLength(TArchiveCore::MaxUserNameLength);
     m_password = new QLineEdit(this);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));

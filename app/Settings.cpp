@@ -250,6 +250,15 @@ QString decodeLine(QByteArrayView bytes) {
     return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
+// A value wholly enclosed in a pair of double or single quotes loses them,
+// as the Windows profile functions do: key=" a value " reads " a value ".
+QString unquoted(const QString& value) {
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
 } // namespace
 
 int TIniSettingsLoader::Load(TSettings& settings, const QString& fileName) {
@@ -277,9 +286,14 @@ int TIniSettingsLoader::Load(TSettings& settings, const QString& fileName) {
         const QString line = decodeLine(bytes).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = root.FindOrAddChild(line.mid(1, line.size() - 2).trimmed());
-            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            // The name ends at the first "]"; what follows it, a comment as
+            // a rule ("[Main] ; comment"), is ignored.
+            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            if (close > 0) {
+                section = root.FindOrAddChild(line.mid(1, close - 1).trimmed());
+                continue;
+            }
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (!section || equals < 0)
@@ -287,7 +301,7 @@ int TIniSettingsLoader::Load(TSettings& settings, const QString& fileName) {
         const QString key = line.left(equals).trimmed();
         if (key.isEmpty())
             continue;
-        section->FindOrAddAttribute(key)->SetValue(line.mid(equals + 1).trimmed());
+        section->FindOrAddAttribute(key)->SetValue(unquoted(line.mid(equals + 1).trimmed()));
     }
     return 0;
 }

@@ -178,8 +178,11 @@ public:
     //
     // The file is read as UTF-8 (a byte order mark is skipped); a line that is
     // not valid UTF-8 is read as Windows-1251. Lines beginning with ";" are
-    // comments; blanks around section names, keys and values are dropped;
-    // lines before the first section and lines without "=" are ignored.
+    // comments; a section's name ends at the first "]" (what follows, as in
+    // "[Main] ; comment", is ignored); blanks around section names, keys and
+    // values are dropped, and a value wholly enclosed in double or single
+    // quotes loses them (key="a b" reads a b); lines before the first section
+    // and lines without "=" are ignored.
     static int Load(TSettings& settings, const QString& fileName);
 };
 

@@ -594,6 +594,11 @@ bool TDM::OfferReconnect() {
 }
 
 QString TDM::ReadTablePrivileges(const QString& userName, const QString& tableName) {
+    // The server's user names hold 31 characters: a longer name has no rows
+    // (and would not even fit the parameter).
+    constexpr int maxNameLength = 31;
+    if (userName.size() > maxNameLength)
+        return QString();
     platform::db::Query q(m_base.get());
     q.setSql(QStringLiteral("select * from RDB$User_Privileges t where t.RDB$USER = :USER_NAME "
                             "and RDB$Relation_Name = :TABLE_NAME"));

@@ -14,14 +14,25 @@ Database::Database(QObject* parent)
     : QObject(parent) {}
 
 Database::~Database() {
+    closeDataSets();
+    m_attachment.reset();
+}
+
+std::exception_ptr Database::closeDataSets() {
+    std::exception_ptr failure;
     const auto dataSets = m_dataSets;
     for (DataSet* ds : dataSets) {
         try {
             ds->close();
         } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
         }
+        // A dataset whose close was refused must not keep a cursor of an
+        // attachment that goes now: using it afterwards would crash.
+        ds->releaseCursor();
     }
-    m_attachment.reset();
+    return failure;
 }
 
 QString Database::param(const QString& name) const {
@@ -83,16 +94,7 @@ void Database::close() {
     }
     // Every dataset is closed and the attachment released whatever fails on
     // the way; on a lost connection nothing of it is an error.
-    std::exception_ptr failure;
-    const auto dataSets = m_dataSets;
-    for (DataSet* ds : dataSets) {
-        try {
-            ds->close();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
+    std::exception_ptr failure = closeDataSets();
     const bool lost = m_lost;
     try {
         releaseAttachment(lost);

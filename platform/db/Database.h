@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -131,6 +132,8 @@ Q_SIGNALS:
 
 private:
     void releaseAttachment(bool quiet);
+    // Closes every dataset; a dataset that refuses still lets its cursor go.
+    std::exception_ptr closeDataSets();
     QStringList readPrimaryKey(const QString& table);
 
     QStringList m_params;

@@ -4,6 +4,8 @@
 #include "db/DataSource.h"
 #include "db/Errors.h"
 #include "db/Field.h"
+#include "desktop/ProgramLog.h"
+#include "desktop/SafeApplication.h"
 
 namespace platform::widgets {
 
@@ -255,17 +257,28 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     const int col = index.column();
     switch (role) {
-    case Qt::DisplayRole: {
-        const Field* f = m_fields[col];
-        if (!f)
-            return QVariant();
-        return dataSet()->displayTextAt(index.row(), f);
-    }
+    case Qt::DisplayRole:
     case Qt::EditRole: {
         const Field* f = m_fields[col];
         if (!f)
             return QVariant();
-        return Field::asString(dataSet()->valueAt(index.row(), f), f->dataType(), f->scale());
+        // A calculated or lookup field may fail while the view paints. The
+        // error must not pass through the view's painting (its painter would
+        // stay open): the cell stays empty and the error goes to the
+        // application's error display.
+        try {
+            if (role == Qt::DisplayRole)
+                return dataSet()->displayTextAt(index.row(), f);
+            return Field::asString(dataSet()->valueAt(index.row(), f), f->dataType(), f->scale());
+        } catch (...) {
+            const QString where =
+                QStringLiteral("значение поля %1 в строке %2").arg(f->fieldName()).arg(index.row() + 1);
+            if (auto* app = SafeApplication::instance())
+                app->reportException(std::current_exception(), where);
+            else
+                writeLog(where + QStringLiteral(": ") + exceptionText(std::current_exception()));
+            return QVariant();
+        }
     }
     case Qt::TextAlignmentRole:
         return m_alignments[col];

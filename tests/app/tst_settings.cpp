@@ -361,6 +361,23 @@ void TestSettings::iniLoader_data() {
     QTest::newRow("unclosed bracket is no section")
         << QByteArray("[Main]\na=1\n[Broken\nb=2\n") << "Main{a=1,b=2}";
     QTest::newRow("empty file") << QByteArray() << "";
+
+    // Quotes around a whole value go; the blanks inside them stay.
+    QTest::newRow("double-quoted value")
+        << QByteArray("[Main]\ndatabasename_archive=\"srv:/data/archive.fdb\"\n")
+        << "Main{databasename_archive=srv:/data/archive.fdb}";
+    QTest::newRow("single-quoted value, blanks kept inside")
+        << QByteArray("[Main]\na = ' x y '  \n") << "Main{a= x y }";
+    QTest::newRow("empty quotes") << QByteArray("[Main]\na=\"\"\nb=''\n") << "Main{a=,b=}";
+    QTest::newRow("quotes that do not enclose the value")
+        << QByteArray("[Main]\na=\"x\" and \"y\n\nb=\"x'\nc=\"\nd=say \"hi\"\n")
+        << "Main{a=\"x\" and \"y,b=\"x',c=\",d=say \"hi\"}";
+    QTest::newRow("quotes in a key stay") << QByteArray("[Main]\n\"k\"=v\n") << "Main{\"k\"=v}";
+    QTest::newRow("section followed by a comment")
+        << QByteArray("[Main] ; the archive\na=1\n[DB_Test];test\nArchive=x\n")
+        << "Main{a=1} DB_Test{Archive=x}";
+    QTest::newRow("the name ends at the first bracket")
+        << QByteArray("[Main] ; see [DB_Test]\na=1\n[Other] text\nb=2\n") << "Main{a=1} Other{b=2}";
 }
 
 void TestSettings::iniLoader() {

@@ -7,6 +7,7 @@
 #include "TestMain.h"
 
 #include "app/ArchiveCore.h"
+#include "app/DocumentStore.h"
 #include "app/LoginForm.h"
 #include "app/PathForm.h"
 #include "data/DataMod.h"
@@ -21,6 +22,9 @@
 #include <QTest>
 
 namespace {
+
+// 31 characters, the most a server's user name holds.
+const QString kLongestName = QStringLiteral("READER") + QString(25, u'X');
 
 // Answers the login dialog as a user would.
 ScriptedInteraction::DialogHandler logIn(const QString& user, const QString& password) {
@@ -46,6 +50,8 @@ private Q_SLOTS:
     void privilegesGiveRoles();
     void rolesOfUsers_data();
     void rolesOfUsers();
+    void serverPaths_data();
+    void serverPaths();
     void pathDialogListsDbSections();
 
     void loginConnectsAndAppliesRights_data();
@@ -54,6 +60,10 @@ private Q_SLOTS:
     void emptyArchivePathShowsBothMessages();
     void referenceDatabaseFailureEnds();
     void archiveParametersAreRead();
+    void unreadableParametersAreReportedAndStartGoesOn();
+    void userNameTakesAtMostServerLength();
+    void errorInStartEndsInErrorWindow();
+    void errorWhileConnectingCountsAsFailedConnection();
 
 private:
     // Writes the configuration file beside a program in the temporary folder
@@ -144,16 +154,30 @@ void TestStartup::rolesOfUsers_data() {
     QTest::addColumn<int>("role");
     QTest::newRow("guest, lower case") << "guest" << TArchiveCore::GuestPassword << int(urGuest);
     QTest::newRow("guest, mixed case") << "GuEsT" << TArchiveCore::GuestPassword << int(urGuest);
+    QTest::newRow("guest, wrong password: privileges decide") << "guest"
+                                                              << "736" << int(urGuest);
     QTest::newRow("archop") << "archop"
                             << "fadqeo" << int(urFull);
-    QTest::newRow("archop, wrong password: privileges decide") << "ARCHOP"
-                                                               << "FADQEO" << int(urFull);
+    QTest::newRow("archop with blanks around") << " ARCHOP "
+                                               << "fadqeo" << int(urFull);
+    // The owner has every privilege on BUILDS: only the password may decide.
+    QTest::newRow("archop, wrong password: refused") << "ARCHOP"
+                                                     << "FADQEO" << int(urNoAccess);
+    QTest::newRow("archop with a blank, wrong password: refused") << "archop "
+                                                                  << "x" << int(urNoAccess);
+    QTest::newRow("archop, no password: refused") << "ARCHOP"
+                                                  << "" << int(urNoAccess);
+    // A local file has no accounts: the privileges alone decide, whatever the password.
     QTest::newRow("reader") << "reader"
                             << "x" << int(urReadOnly);
     QTest::newRow("editor, granted one by one") << "Editor"
                                                 << "" << int(urFull);
     QTest::newRow("no rows") << "stranger"
                              << "x" << int(urGuest);
+    QTest::newRow("longest name the server holds") << kLongestName << "x" << int(urReadOnly);
+    QTest::newRow("name longer than the server holds") << kLongestName + u'X' << "x" << int(urGuest);
+    QTest::newRow("31 Cyrillic letters") << QString(31, u'Ж') << "x" << int(urGuest);
+    QTest::newRow("very long name") << QString(300, u'A') << "x" << int(urGuest);
 }
 
 void TestStartup::rolesOfUsers() {
@@ -168,6 +192,7 @@ void TestStartup::rolesOfUsers() {
         sysdba->execute(QStringLiteral("grant select on BUILDS to READER"));
         for (const char* p : {"update", "references", "select", "delete", "insert"})
             sysdba->execute(QStringLiteral("grant %1 on BUILDS to EDITOR").arg(QLatin1String(p)));
+        sysdba->execute(QStringLiteral("grant select on BUILDS to \"%1\"").arg(kLongestName));
     }
     TDM dm;
     dm.Base()->setParams(
@@ -179,6 +204,39 @@ void TestStartup::rolesOfUsers() {
     QCOMPARE(int(core.DetermineRole(user, password)), role);
     QCOMPARE(core.UserName(), user);
     core.SetDataModule(nullptr);
+}
+
+void TestStartup::serverPaths_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("server");
+    QTest::newRow("host and path") << "fbserver:/srv/archive/archive.fdb" << true;
+    QTest::newRow("host and Windows path") << "fbserver:C:\\Archive\\ARCHIVE.FDB" << true;
+    QTest::newRow("host and alias") << "localhost:archive" << true;
+    QTest::newRow("host and port") << "fbserver/3051:/srv/archive.fdb" << true;
+    QTest::newRow("address and service") << "10.0.0.5/gds_db:/srv/archive.fdb" << true;
+    QTest::newRow("IPv6 address") << "[::1]:/srv/archive.fdb" << true;
+    QTest::newRow("IPv6 address and port") << "[fe80::1]/3050:/srv/archive.fdb" << true;
+    QTest::newRow("inet URL") << "inet://fbserver/srv/archive.fdb" << true;
+    QTest::newRow("inet4 URL, upper case") << "INET4://fbserver:3050/archive" << true;
+    QTest::newRow("wnet URL") << "wnet://fbserver/archive" << true;
+    QTest::newRow("xnet URL") << "xnet://archive" << true;
+    QTest::newRow("named pipe share") << "\\\\fbserver\\d:\\archive.fdb" << true;
+    QTest::newRow("blanks around") << "  fbserver:/srv/a.fdb " << true;
+    QTest::newRow("local file") << "/srv/archive/archive.fdb" << false;
+    QTest::newRow("relative file") << "demo/archive.fdb" << false;
+    QTest::newRow("drive letter") << "C:\\Archive\\archive.fdb" << false;
+    QTest::newRow("drive letter, forward slashes") << "d:/archive/archive.fdb" << false;
+    QTest::newRow("colon further on in a local path") << "/srv/odd:name.fdb" << false;
+    QTest::newRow("colon further on in a Windows path") << "C:\\x\\y:z.fdb" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("colon first") << ":archive" << false;
+    QTest::newRow("empty port") << "fbserver/:/srv/a.fdb" << false;
+}
+
+void TestStartup::serverPaths() {
+    QFETCH(QString, name);
+    QFETCH(bool, server);
+    QCOMPARE(TArchiveCore::IsServerPath(name), server);
 }
 
 void TestStartup::pathDialogListsDbSections() {
@@ -304,6 +362,75 @@ void TestStartup::archiveParametersAreRead() {
     QCOMPARE(core.NotesFolder(), QStringLiteral("Записки"));
     QCOMPARE(core.LetterDraftsDir(), QString());
     QVERIFY(ui->calls().isEmpty());
+    core.SetDataModule(nullptr);
+}
+
+void TestStartup::unreadableParametersAreReportedAndStartGoesOn() {
+    createDatabases();
+    {
+        auto sysdba = platform::db::FbAttachment::attach(m_archive->connectParams());
+        sysdba->execute(QStringLiteral("drop table DBPARAMS"));
+    }
+    configure(m_archive->path(), m_sprav->path());
+    TArchiveCore& core = TArchiveCore::Instance();
+    core.SetArchiveParam(1, QStringLiteral("stale"));
+    ScriptedInteractionScope ui;
+    ui->expectDialog(logIn(QStringLiteral("ARCHOP"), QStringLiteral("fadqeo"))).expectError();
+    TMainForm form;
+    QCOMPARE(form.Startup(), -1);
+    const auto& error = ui->calls().at(1);
+    QCOMPARE(error.caption, QStringLiteral("Archive"));
+    QCOMPARE(error.text, QStringLiteral("Ошибка чтения параметров архива!"));
+    QVERIFY2(error.details.contains(QStringLiteral("DBPARAMS")), qPrintable(error.details));
+    QCOMPARE(core.UserRole(), urFull);
+    QCOMPARE(core.StoreShare(), QString());
+    QCOMPARE(core.GetDocumentRoot(), docstore::Separator() + docstore::Separator());
+    QVERIFY(form.DM()->Base()->isConnected());
+}
+
+void TestStartup::userNameTakesAtMostServerLength() {
+    TLoginForm login;
+    login.SetUserName(QString(40, u'Б'));
+    QCOMPARE(login.UserName(), QString(TArchiveCore::MaxUserNameLength, u'Б'));
+    QTest::keyClick(login.UserEdit(), Qt::Key_End);
+    QTest::keyClicks(login.UserEdit(), QStringLiteral("xyz"));
+    QCOMPARE(login.UserName().size(), TArchiveCore::MaxUserNameLength);
+}
+
+void TestStartup::errorInStartEndsInErrorWindow() {
+    configure(QStringLiteral("/nowhere/archive.fdb"), QStringLiteral("/nowhere/sprav.fdb"));
+    ScriptedInteractionScope ui;
+    ui->expectDialog([](QDialog&) -> int { throw std::runtime_error("сбой диалога"); }).expectError();
+    TMainForm form;
+    QCOMPARE(form.Startup(), int(TMainForm::ExitStartupFailed));
+    const auto& error = ui->calls().at(1);
+    QCOMPARE(error.caption, QStringLiteral("Archive"));
+    QCOMPARE(error.text, QStringLiteral("Ошибка при запуске программы!"));
+    QCOMPARE(error.details, QStringLiteral("сбой диалога"));
+}
+
+void TestStartup::errorWhileConnectingCountsAsFailedConnection() {
+    createDatabases();
+    configure(m_archive->path(), m_sprav->path());
+    TDM dm;
+    TArchiveCore& core = TArchiveCore::Instance();
+    core.SetDataModule(&dm);
+    ScriptedInteractionScope ui;
+    QVERIFY(core.Connect());
+    // A second connection closes the datasets of the first; one of them fails.
+    platform::db::Query failing(dm.Base());
+    failing.setSql(QStringLiteral("select * from RDB$DATABASE"));
+    failing.open();
+    failing.beforeClose = [](platform::db::DataSet&) {
+        throw platform::db::DatabaseError(QStringLiteral("сбой"));
+    };
+    ui->expectError();
+    QVERIFY(!core.Connect());
+    QCOMPARE(ui->last().caption, QStringLiteral("Archive"));
+    QCOMPARE(ui->last().text, QStringLiteral("Ошибка подключения к базам данных!"));
+    QVERIFY2(ui->last().details.startsWith(QStringLiteral("сбой\r\nArchiveDBName=") + m_archive->path()),
+             qPrintable(ui->last().details));
+    failing.beforeClose = nullptr;
     core.SetDataModule(nullptr);
 }
 

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void nextOperationOffersToReconnect();
     void declinedReconnectFailsTheOperation();
     void failedReconnectKeepsTheConnectionLost();
+    void closingReleasesWhenADataSetRefuses();
 
 private:
     void where();
@@ -219,6 +220,28 @@ void TestConnectionLoss::failedReconnectKeepsTheConnectionLost() {
     QCOMPARE(m_conn->execute(QStringLiteral("delete from doc where id = 1")), 1);
     QCOMPARE(m_offers, 2);
     QVERIFY(q->isActive());
+}
+
+// A dataset whose close is refused by its handler does not keep the
+// connection open, nor a cursor of the attachment that went.
+void TestConnectionLoss::closingReleasesWhenADataSetRefuses() {
+    if (!setUp())
+        return;
+    auto refusing = query(QStringLiteral("select * from doc order by id"));
+    refusing->open();
+    refusing->beforeClose = [](DataSet&) {
+        throw DataSetError(QStringLiteral("Нельзя закрыть"));
+    };
+    QVERIFY_THROWS_EXCEPTION(DataSetError, m_conn->close());
+    QVERIFY(!m_conn->isConnected());
+    QVERIFY(m_conn->handle() == nullptr);
+    QCOMPARE(
+        m_db->scalar("select count(*) from mon$attachments where mon$attachment_id <> current_connection "
+                     "and mon$system_flag = 0"),
+        QStringLiteral("0"));
+    // The dataset goes later without touching the attachment that is gone.
+    refusing->beforeClose = nullptr;
+    refusing.reset();
 }
 
 ARCHIVE_TEST_MAIN(TestConnectionLoss)

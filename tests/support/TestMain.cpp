@@ -4,7 +4,8 @@
 #include "ModalWatchdog.h"
 #include "ScriptedInteraction.h"
 
-#include <QApplication>
+#include "desktop/SafeApplication.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -17,7 +18,9 @@ namespace testsupport {
 struct TestEnvironment::Private {
     // Declared first so it outlives everything that might still write settings.
     QTemporaryDir settingsDir{QDir::tempPath() + QStringLiteral("/archive-test-settings-XXXXXX")};
-    std::unique_ptr<QApplication> app;
+    // The program's own application object, so that every test runs under
+    // the same safety net for the event loop as the program.
+    std::unique_ptr<platform::SafeApplication> app;
     ScriptedInteraction* interaction = nullptr; // owned by the platform while installed
     std::unique_ptr<platform::IInteraction> previousInteraction;
     std::unique_ptr<ModalWatchdog> watchdog;
@@ -25,7 +28,7 @@ struct TestEnvironment::Private {
 
 TestEnvironment::TestEnvironment(int& argc, char** argv)
     : d(std::make_unique<Private>()) {
-    d->app = std::make_unique<QApplication>(argc, argv);
+    d->app = std::make_unique<platform::SafeApplication>(argc, argv);
     d->app->setAttribute(Qt::AA_Use96Dpi, true);
 
     QStandardPaths::setTestModeEnabled(true);

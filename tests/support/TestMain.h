@@ -1,7 +1,10 @@
 #pragma once
 
 // ARCHIVE_TEST_MAIN(TestClass) replaces QTEST_MAIN in every test program.
-// Besides the QApplication it gives each run:
+// It runs every test under the program's application object
+// (platform::SafeApplication: an exception escaping an event handler shows
+// the error window through the interaction service instead of ending the
+// run), and besides gives each run:
 //  - QStandardPaths in test mode and every QSettings format and scope
 //    (native and ini, user and system) in a fresh temporary folder, so no
 //    test reads or writes real settings;

@@ -1,11 +1,15 @@
 #include "ui/main/MainForm.h"
 
 #include "app/LoginForm.h"
+#include "app/PendingEdits.h"
 #include "app/RegistrySettings.h"
 #include "app/SplashForm.h"
+#include "app/TerminationSignals.h"
 #include "data/DataMod.h"
 #include "db/RTables.h"
 #include "desktop/Interaction.h"
+#include "desktop/ProgramLog.h"
+#include "desktop/SafeApplication.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -19,6 +23,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -353,6 +359,26 @@ TMainForm::LoginResult TMainForm::Login() {
 }
 
 int TMainForm::Startup() {
+    try {
+        return RunStartup();
+    } catch (...) {
+        const QString text = platform::exceptionText(std::current_exception());
+        platform::writeLog(QStringLiteral("Запуск программы прерван: ") + text);
+        try {
+            m_splash.reset();
+            ShowErrorWindow(QStringLiteral("Archive"), QStringLiteral("Ошибка при запуске программы!"), text);
+            if (m_dm) {
+                m_dm->Base()->close();
+                m_dm->SprBase()->close();
+            }
+        } catch (...) {
+            // The start ends all the same.
+        }
+        return ExitStartupFailed;
+    }
+}
+
+int TMainForm::RunStartup() {
     TArchiveCore& core = TArchiveCore::Instance();
     m_saveChanges->setEnabled(false);
     m_cancelChanges->setEnabled(false);
@@ -387,4 +413,30 @@ int TMainForm::Startup() {
     m_splash.reset();
     m_notebook->setCurrentIndex(0);
     return -1;
+}
+
+void TMainForm::EndOnSignal(int signalNumber) {
+    const QString reason =
+        QStringLiteral("Завершение по сигналу ") + TTerminationSignals::SignalName(signalNumber);
+    platform::writeLog(reason);
+    // Each step on its own: the program ends whatever one of them does.
+    auto step = [&reason](const QString& what, const std::function<void()>& run) {
+        try {
+            run();
+        } catch (...) {
+            platform::writeLog(reason + QStringLiteral(": ") + what + QStringLiteral(": ") +
+                               platform::exceptionText(std::current_exception()));
+        }
+    };
+    if (m_dm) {
+        GiveUpPendingEdits(*m_dm->Base(), reason);
+        GiveUpPendingEdits(*m_dm->SprBase(), reason);
+    }
+    step(QStringLiteral("вид окна не сохранён"), [&] { SaveLayout(); });
+    if (m_dm) {
+        step(QStringLiteral("база Base не закрыта"), [&] { m_dm->Base()->close(); });
+        step(QStringLiteral("база SprBase не закрыта"), [&] { m_dm->SprBase()->close(); });
+    }
+    // Ends every event loop, a modal window's included.
+    QCoreApplication::exit(0);
 }

@@ -27,13 +27,22 @@ public:
     static constexpr int ExitLoginCancelled = 1;
     static constexpr int ExitNotConnected = 2;
     static constexpr int ExitNoAccess = 3;
+    // Something unforeseen went wrong during the start (shown in the error window).
+    static constexpr int ExitStartupFailed = 4;
 
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Runs the start-up sequence. Returns -1 when the window is ready to
-    // run, else the exit code with which the program ends.
+    // run, else the exit code with which the program ends. Never throws:
+    // an error nobody expected is shown in the error window and ends the start.
     int Startup();
+
+    // Ends the program on a signal from the system, as closing the window
+    // does but without questions: edits nobody posted are cancelled and
+    // written to the program's log, the layout is saved, both databases are
+    // detached and the event loop ends with exit code 0.
+    void EndOnSignal(int signalNumber);
 
     TDM* DM() const { return m_dm.get(); }
 
@@ -59,6 +68,7 @@ private:
     void LoadLayout();
     void SaveLayout();
     LoginResult Login();
+    int RunStartup();
 
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TSplashForm> m_splash;
