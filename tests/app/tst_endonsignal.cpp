@@ -73,6 +73,10 @@ void TestEndOnSignal::handlersReplaceTheEnginesAndGiveThemBack() {
     {
         TTerminationSignals handlers;
         QVERIFY(handlers.IsActive());
+        // A connection restored later (another attachment) does not take them back.
+        TempDatabase later(QStringLiteral("later.fdb"));
+        QVERIFY2(later.isValid(), qPrintable(later.errorString()));
+        QVERIFY(handlers.IsActive());
         QSignalSpy received(&handlers, &TTerminationSignals::Received);
         // The process lives on: the signal becomes an event.
         QVERIFY(::raise(SIGTERM) == 0);
