@@ -306,8 +306,11 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) 
             if (ds->currentRow() != index.row())
                 ds->setCurrentRow(index.row());
             if (ds->currentRow() == index.row()) {
+                const bool editing = ds->isEditing();
                 ds->edit();
                 ok = ds->isEditing();
+                if (ok && !editing)
+                    m_model->noteEditBegunHere();
             }
         } catch (const db::Abort&) {
         } catch (const db::Error& e) {

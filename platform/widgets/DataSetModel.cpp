@@ -237,6 +237,8 @@ void DataSetModel::onDataChanged(Field* field) {
 
 void DataSetModel::onStateChanged() {
     DataSet* ds = dataSet();
+    if (!ds || !ds->isEditing())
+        m_editedHere = false;
     const int row = ds && isActive() ? ds->currentRow() : -1;
     if (row != m_current)
         setIndicatorRow(row);
@@ -342,7 +344,10 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
             ds->setCurrentRow(row);
         if (ds->currentRow() != row)
             db::abort();
-        ds->edit();
+        if (!ds->isEditing()) {
+            ds->edit();
+            m_editedHere = ds->isEditing();
+        }
         if (value.userType() == QMetaType::QString)
             f->setAsString(value.toString());
         else
@@ -369,15 +374,19 @@ void DataSetModel::fetchMore(const QModelIndex& parent) {
 }
 
 bool DataSetModel::submit() {
+    // The view submits whenever its current row changes, also when it only
+    // follows the dataset: only an edit begun in this grid is posted here.
+    // An edit begun elsewhere (the window's edits, a program step) belongs
+    // to whoever began it.
     DataSet* ds = dataSet();
-    if (!ds || !isActive() || !ds->isEditing())
+    if (!ds || !isActive() || !ds->isEditing() || !m_editedHere)
         return true;
     return guard([&] { ds->post(); });
 }
 
 void DataSetModel::revert() {
     DataSet* ds = dataSet();
-    if (!ds || !isActive() || !ds->isEditing())
+    if (!ds || !isActive() || !ds->isEditing() || !m_editedHere)
         return;
     guard([&] { ds->cancel(); });
 }

@@ -80,7 +80,10 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
-    // Posts a pending change of the dataset; revert() cancels it.
+    // The view began the dataset's edit (it opened a cell editor).
+    void noteEditBegunHere() { m_editedHere = true; }
+    // Posts a pending change of the dataset made in the grid; revert()
+    // cancels it. An edit begun elsewhere is left alone.
     bool submit() override;
     void revert() override;
 
@@ -118,6 +121,8 @@ private:
     // Reading more rows failed: the view asks for no more until the dataset
     // is read anew (a broken cursor would fail on every scroll).
     bool m_fetchFailed = false;
+    // The dataset's edit was begun by setData (a cell typed into in the grid).
+    bool m_editedHere = false;
 };
 
 } // namespace platform::widgets

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void titleReleasedElsewhereFiresNothing();
     void editingCellPostsThroughDataSet_data();
     void editingCellPostsThroughDataSet();
+    void editBegunElsewhereIsNotPostedByTheGrid();
     void refusedEditLeavesValueSilently();
     void readOnlyGridAndDataSetDoNotEdit();
     void insertDeleteAndReopenKeepModelInStep();
@@ -364,6 +365,26 @@ void TestDBGrid::editingCellPostsThroughDataSet() {
     QTest::qWait(0);
     QCOMPARE(q->state(), DataSetState::Browse);
     QCOMPARE(m_db->scalar(QStringLiteral("select amount from doc where id = 1")), QStringLiteral("7.25"));
+}
+
+// The window's own edits (or a program step) put the dataset in edit while
+// a grid shows it: the grid following the dataset must not post that edit.
+void TestDBGrid::editBegunElsewhereIsNotPostedByTheGrid() {
+    auto q = openQuery(docSql());
+    q->edit();
+    q->fieldByName("NAME")->setValue(QStringLiteral("Не сохранять"));
+    DataSource source(q.get());
+    DBGrid grid;
+    grid.setDataSource(&source);
+    grid.resize(600, 300);
+    QVERIFY(showGrid(grid));
+    // The dataset is read anew around the edit (controls enabled again).
+    q->disableControls();
+    q->enableControls();
+    QCoreApplication::processEvents();
+    QCOMPARE(q->state(), DataSetState::Edit);
+    QCOMPARE(q->fieldByName("NAME")->asString(), QStringLiteral("Не сохранять"));
+    QCOMPARE(m_db->scalar(QStringLiteral("select name from doc where id = 1")), QStringLiteral("Первый"));
 }
 
 void TestDBGrid::refusedEditLeavesValueSilently() {
