@@ -69,6 +69,16 @@ bool mayHold(Database* db, const QString& table, const QString& column, const QS
     return platform::db::textRefusal(text, storage.charSet, storage.charLength, column).isEmpty();
 }
 
+// Refuses, before the statement runs, text a column of `table` cannot hold,
+// with the message naming the field as the clerk knows it.
+void checkText(Database* db, const QString& table, const QString& column, const QString& label,
+               const QString& text) {
+    const platform::db::ColumnStorage storage = db->columnStorage(table).value(column);
+    const QString refusal = platform::db::textRefusal(text, storage.charSet, storage.charLength, label);
+    if (!refusal.isEmpty())
+        throw DataSetError(refusal);
+}
+
 } // namespace
 
 // ------------------------------------------------------------ ad-hoc queries
@@ -453,12 +463,18 @@ bool TDM::ClearSmetFileMark(int smetId) {
 // ------------------------------------------------------------------- orders
 
 void TDM::InsertOrder(int num, const QString& name, const QString& content, const QDate& date) {
+    checkText(m_base.get(), QStringLiteral("PRIKAZ"), QStringLiteral("NAME"), QStringLiteral("Название"), name);
+    checkText(m_base.get(), QStringLiteral("PRIKAZ"), QStringLiteral("CONTENT"), QStringLiteral("Содержание"),
+              content);
     m_base->execute(
         QStringLiteral("INSERT INTO PRIKAZ (Num, DATE_CREATE, Name, Content) VALUES (?, ?, ?, ?)"),
         {num, date, name, content});
 }
 
 void TDM::UpdateOrder(int id, int num, const QString& name, const QString& content, const QDate& date) {
+    checkText(m_base.get(), QStringLiteral("PRIKAZ"), QStringLiteral("NAME"), QStringLiteral("Название"), name);
+    checkText(m_base.get(), QStringLiteral("PRIKAZ"), QStringLiteral("CONTENT"), QStringLiteral("Содержание"),
+              content);
     m_base->execute(
         QStringLiteral("UPDATE PRIKAZ SET Num = ?, DATE_CREATE = ?, Name = ?, Content = ? WHERE ID = ?"),
         {num, date, name, content, id});

@@ -1018,6 +1018,17 @@ void TestDataMod::quotedValuesAreStoredAndFoundExactly() {
     // Only the given order changed.
     QCOMPARE(scalar(QStringLiteral("SELECT TRIM(NAME) FROM PRIKAZ WHERE ID <> %1").arg(id)),
              QStringLiteral("другой"));
+    // Text the order's columns cannot hold is refused, naming the field, and nothing is written.
+    QVERIFY_THROWS_EXCEPTION(DataSetError, m_dm->InsertOrder(10, QStringLiteral("Площадь 20 м²"), QString(),
+                                                              QDate(2022, 1, 3)));
+    try {
+        m_dm->UpdateOrder(id, 9, name2, QString(300, u'я'), QDate(2022, 1, 2));
+        QFAIL("an overlong content was written");
+    } catch (const DataSetError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Содержание")), qPrintable(e.message()));
+    }
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM PRIKAZ")), QStringLiteral("2"));
+    QCOMPARE(scalar(QStringLiteral("SELECT TRIM(CONTENT) FROM PRIKAZ WHERE ID = %1").arg(id)), name);
 
     exec(QStringLiteral("INSERT INTO BUILDS (BUILDID, BKEY) VALUES (3, 12)"));
     QCOMPARE(m_dm->BuildIdByKey(QStringLiteral(" 12 ")), 3);
