@@ -463,7 +463,8 @@ bool TDM::ClearSmetFileMark(int smetId) {
 // ------------------------------------------------------------------- orders
 
 void TDM::InsertOrder(int num, const QString& name, const QString& content, const QDate& date) {
-    checkText(m_base.get(), QStringLiteral("PRIKAZ"), QStringLiteral("NAME"), QStringLiteral("Название"), name);
+    checkText(m_base.get(), QStringLiteral("PRIKAZ"), QStringLiteral("NAME"), QStringLiteral("Название"),
+              name);
     checkText(m_base.get(), QStringLiteral("PRIKAZ"), QStringLiteral("CONTENT"), QStringLiteral("Содержание"),
               content);
     m_base->execute(
@@ -472,7 +473,8 @@ void TDM::InsertOrder(int num, const QString& name, const QString& content, cons
 }
 
 void TDM::UpdateOrder(int id, int num, const QString& name, const QString& content, const QDate& date) {
-    checkText(m_base.get(), QStringLiteral("PRIKAZ"), QStringLiteral("NAME"), QStringLiteral("Название"), name);
+    checkText(m_base.get(), QStringLiteral("PRIKAZ"), QStringLiteral("NAME"), QStringLiteral("Название"),
+              name);
     checkText(m_base.get(), QStringLiteral("PRIKAZ"), QStringLiteral("CONTENT"), QStringLiteral("Содержание"),
               content);
     m_base->execute(

@@ -104,9 +104,9 @@ void TestSchema::everyTableIsCreated_data() {
     QTest::addColumn<QStringList>("procedures");
 
     QTest::newRow("archive")
-        << true << QStringList{"BUILDS",    "COPIES",   "D2POSIT",   "DBPARAMS", "DRAFTS", "DRAFTS2",
-                               "LETTERISH", "LETTERVH", "LISTS",     "LISTS2",   "NOTES",  "NUMLOCKS",
-                               "ORGANIZATION", "PRIKAZ", "PROJECTS", "PROTOCOLS", "SMETS2", "USERS"}
+        << true << QStringList{"BUILDS",       "COPIES",   "D2POSIT",  "DBPARAMS",  "DRAFTS", "DRAFTS2",
+                               "LETTERISH",    "LETTERVH", "LISTS",    "LISTS2",    "NOTES",  "NUMLOCKS",
+                               "ORGANIZATION", "PRIKAZ",   "PROJECTS", "PROTOCOLS", "SMETS2", "USERS"}
         << QStringList{"VIEWDRAFTS", "VIEWDRAFTSNO", "VIEWDRAFTS_WL", "VIEWNOTES", "VIEWSMETS"}
         << QStringList{"PRN_DRAFTS2_J", "PRN_DRAFTS_J", "PRN_NOTES_J", "PRN_SMETS_J", "PRN_SMET_BY_PROJ"};
     QTest::newRow("reference") << false << QStringList{"CUSTOMER", "GIP", "OTDEL", "SOTRUD"} << QStringList{}

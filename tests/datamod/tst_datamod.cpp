@@ -1019,8 +1019,8 @@ void TestDataMod::quotedValuesAreStoredAndFoundExactly() {
     QCOMPARE(scalar(QStringLiteral("SELECT TRIM(NAME) FROM PRIKAZ WHERE ID <> %1").arg(id)),
              QStringLiteral("другой"));
     // Text the order's columns cannot hold is refused, naming the field, and nothing is written.
-    QVERIFY_THROWS_EXCEPTION(DataSetError, m_dm->InsertOrder(10, QStringLiteral("Площадь 20 м²"), QString(),
-                                                              QDate(2022, 1, 3)));
+    QVERIFY_THROWS_EXCEPTION(
+        DataSetError, m_dm->InsertOrder(10, QStringLiteral("Площадь 20 м²"), QString(), QDate(2022, 1, 3)));
     try {
         m_dm->UpdateOrder(id, 9, name2, QString(300, u'я'), QDate(2022, 1, 2));
         QFAIL("an overlong content was written");
