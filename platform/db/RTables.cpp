@@ -206,12 +206,22 @@ bool SafeCancel(DataSet* dataSet) {
 }
 
 bool PostAndLocate(DataSet* dataSet, const QString& keyName) {
+    return PostAndLocate(dataSet, keyName, nullptr);
+}
+
+bool PostAndLocate(DataSet* dataSet, const QString& keyName, QString* error) {
+    if (error)
+        error->clear();
     try {
         arm(dataSet, tsPost);
         dataSet->post();
         RefreshAndLocate(dataSet, keyName);
         return true;
+    } catch (const Abort&) {
+        return false;
     } catch (...) {
+        if (error)
+            *error = errorText(std::current_exception());
         return false;
     }
 }

@@ -94,6 +94,9 @@ PLATFORM_EXPORT bool SafeEdit(platform::db::DataSet* dataSet);
 PLATFORM_EXPORT bool SafeDelete(platform::db::DataSet* dataSet);
 PLATFORM_EXPORT bool SafeCancel(platform::db::DataSet* dataSet);
 PLATFORM_EXPORT bool PostAndLocate(platform::db::DataSet* dataSet, const QString& keyName);
+// The same, telling why a post failed (the error's message; empty for the
+// silent abort) to a caller that shows it.
+PLATFORM_EXPORT bool PostAndLocate(platform::db::DataSet* dataSet, const QString& keyName, QString* error);
 
 // Second family: the error window with the error's own message as details.
 PLATFORM_EXPORT bool SafeInsert(platform::db::DataSet* dataSet);

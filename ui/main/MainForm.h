@@ -1,25 +1,43 @@
 #pragma once
 
-// The main window. This holds the frame: its menus, tool bar and grid
-// pop-up with their captions and shortcuts, the start-up sequence (splash,
-// data module, layout, login, connection, rights) and the rights applied to
-// the commands.
+// The main window conducts: it owns the data module and the window's parts,
+// runs the start-up sequence (splash, data module, layout, login,
+// connection, rights, the window's own creation steps) and hands the work to
+// the parts that do it, each in a file of its own:
+//   MainCommands   menus, tool bar, rights
+//   MainPages      the areas, pages, grids, panels and data sources
+//   PageSetup      what a page change sets up and reloads
+//   Cascades       the master/detail reloads and LocateDocument
+//   MainEditing    browsing and editing: modes, panels, saving
+//   MainLayout     the layout kept in the registry
+//   LogPage        the debug mode's log page
 
 #include "app/ArchiveCore.h"
+#include "data/MainWindowState.h"
+#include "ui/main/MainView.h"
 
+#include <QDate>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
 class QMenu;
-class QTabWidget;
-class QToolBar;
-class QToolButton;
 class TDM;
+class TLogPage;
+class TMainCascades;
+class TMainCommands;
+class TMainEditing;
+class TMainLayout;
+class TPageSetup;
 class TSplashForm;
 
-class TMainForm : public QMainWindow {
+namespace platform::db {
+class DataSet;
+}
+
+class TMainForm : public QMainWindow, public IMainWindowState {
     Q_OBJECT
 
 public:
@@ -46,40 +64,81 @@ public:
 
     TDM* DM() const { return m_dm.get(); }
 
+    // --- the parts
+    TMainView& View() { return m_view; }
+    const TMainView& View() const { return m_view; }
+    TWindowState& State() { return m_state; }
+    const TWindowState& State() const { return m_state; }
+    TMainCommands& Commands() const { return *m_commands; }
+    TMainEditing& Editing() const { return *m_editing; }
+    TMainCascades& Cascades() const { return *m_cascades; }
+    TPageSetup& Pages() const { return *m_pages; }
+    TMainLayout& Layout() const { return *m_layout; }
+
     // The commands, by caption (menu items) or hint (tool buttons).
     QAction* MenuItem(const QString& caption) const;
     QMenu* Menu(const QString& title) const;
     QAction* ToolButton(const QString& hint) const;
-    QMenu* NotesPopup() const { return m_notesPopup; }
-
+    QMenu* NotesPopup() const;
     // Applies the rights of a role to the commands.
     void ApplyRights(TUserRole role);
 
+    // --- window state (the data module reads it through IMainWindowState)
+    bool OldProjectChecked() const override;
+    TEditMode EditMode() const override { return m_state.EditMode; }
+    int CurrentKind() const { return m_state.CurrentKind; }
+    void SetCurrentKind(int kind) { m_state.CurrentKind = kind; }
+    TrDBGrid* GridOfKind(int kind) const { return m_view.GridOfKind(kind); }
+
+    // --- browsing and editing (see MainEditing.h)
+    void SetEditMode(TEditMode mode);
+    bool BeginInsert(platform::db::DataSet* dataSet, QWidget* panel, QWidget* firstEditor);
+    bool BeginEdit(platform::db::DataSet* dataSet, QWidget* panel, QWidget* listControl);
+    void LeaveEdit(platform::db::DataSet* dataSet, QWidget* panel, QWidget* listControl);
+    bool PostAndLeave(platform::db::DataSet* dataSet, QWidget* panel, const QString& keyField,
+                      QWidget* listControl);
+    bool NeedRow(TrDBGrid* grid);
+    bool IsEditing() const;
+    void ShowDetails();
+    void HideDetails();
+    // Status panels 0 to 4.
+    void SetStatus(int panel, const QString& text);
+    QString Status(int panel) const;
+
+    // --- navigation (see Cascades.h)
+    void LocateDocument(platform::db::DataSet* list);
+    void UpdateAllDocsCommands(bool all);
+    // Selects a page as the user would (refused while a record is edited).
+    bool SelectPage(int page);
+
+    // --- debug mode
+    TLogPage* LogPage() const { return m_logPage.get(); }
+    // The diagnostic callback: a line for the log page when there is one.
+    void Diagnostic(const QString& line);
+
+    // The date the status bar shows (today unless a test sets another).
+    std::function<QDate()> Today = [] { return QDate::currentDate(); };
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum class LoginResult { Connected, Cancelled, Failed, NoAccess };
 
-    void CreateMenus();
-    void CreateToolBar();
-    QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = {});
-    QAction* AddTool(const QString& hint, QAction* same);
-    void LoadLayout();
-    void SaveLayout();
     LoginResult Login();
     int RunStartup();
+    void CreationSteps();
 
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TSplashForm> m_splash;
-    QToolBar* m_toolBar = nullptr;
-    QTabWidget* m_notebook = nullptr;
-    QToolButton* m_buildsButton = nullptr;
-    QMenu* m_notesPopup = nullptr;
-    QList<QMenu*> m_menus;
-    QList<QAction*> m_items;
-    QList<QAction*> m_tools;
-    QAction* m_saveChanges = nullptr;
-    QAction* m_cancelChanges = nullptr;
-    QAction* m_toolBarItem = nullptr;
+    std::unique_ptr<TMainCommands> m_commands;
+    TMainView m_view;
+    TWindowState m_state;
+    std::unique_ptr<TMainEditing> m_editing;
+    std::unique_ptr<TPageSetup> m_pages;
+    std::unique_ptr<TMainCascades> m_cascades;
+    std::unique_ptr<TMainLayout> m_layout;
+    std::unique_ptr<TLogPage> m_logPage;
+    bool m_closing = false;
 };
