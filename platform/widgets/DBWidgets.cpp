@@ -1,5 +1,7 @@
 #include "widgets/DBWidgets.h"
 
+#include "widgets/DateMask.h"
+
 #include "db/DataSet.h"
 #include "db/DataSource.h"
 #include "db/Errors.h"
@@ -39,6 +41,13 @@ void clipToLength(Edit* edit, int length, int max) {
 
 QStringList splitValues(const QString& values) {
     return values.split(u';');
+}
+
+bool hasDigit(const QString& text) {
+    for (const QChar c : text)
+        if (c.isDigit())
+            return true;
+    return false;
 }
 
 } // namespace
@@ -97,6 +106,16 @@ DBEdit::DBEdit(QWidget* parent)
 
 void DBEdit::showValue() {
     const Field* f = m_link->field();
+    applyDateMask(f);
+    if (!m_dateMask.isEmpty()) {
+        // The empty mask reads back as its separators alone: only digits tell a date.
+        const QString text = dateText(f);
+        const QString shown = QLineEdit::text();
+        const bool same = text.isEmpty() ? !hasDigit(shown) : shown == text;
+        if (!same)
+            setText(text);
+        return;
+    }
     QString text;
     if (f)
         text = (m_link->hasFocus() && m_link->canModify()) ? f->asString() : f->displayText();
@@ -105,13 +124,67 @@ void DBEdit::showValue() {
 }
 
 void DBEdit::writeValue() {
-    if (Field* f = m_link->field())
+    Field* f = m_link->field();
+    if (!f)
+        return;
+    if (!m_dateMask.isEmpty())
+        writeDate(f);
+    else
         f->setAsString(text());
+}
+
+bool DBEdit::applyDateMask(const Field* f) {
+    QString mask;
+    if (f && (f->dataType() == FieldType::Date || f->dataType() == FieldType::DateTime) &&
+        !f->editMask().isEmpty())
+        mask = dateInputMask(f->editMask());
+    const QString format = mask.isEmpty() ? QString() : twoDigitDateFormat();
+    if (mask == m_dateMask && format == m_dateFormat)
+        return false;
+    m_dateMask = mask;
+    m_dateFormat = format;
+    setInputMask(mask);
+    return true;
+}
+
+QString DBEdit::dateText(const Field* f) const {
+    if (!f || f->isNull())
+        return QString();
+    return f->asDate().toString(m_dateFormat);
+}
+
+void DBEdit::writeDate(Field* f) {
+    const QString typed = text();
+    if (!hasDigit(typed)) {
+        f->clear();
+        return;
+    }
+    // Read as the dataset reads dates (two-digit years 00 to 49 in this
+    // century); an impossible date is refused with the field's message.
+    QDate date = f->convert(typed).toDate();
+    if (!f->isNull()) {
+        // The edit shows two digits of the year: a year typed as it was shown
+        // keeps its century (01.05.1930 edited to 02.05.30 stays in 1930).
+        const int year = f->asDate().year();
+        if (year % 100 == date.year() % 100 && year != date.year()) {
+            const QDate kept(year, date.month(), date.day());
+            if (kept.isValid())
+                date = kept;
+        }
+    }
+    if (f->dataType() == FieldType::DateTime)
+        f->setValue(QDateTime(date, f->isNull() ? QTime(0, 0) : f->asDateTime().time()));
+    else
+        f->setValue(date);
 }
 
 void DBEdit::applyState() {
     QLineEdit::setReadOnly(!m_link->canModify());
     const Field* f = m_link->field();
+    if (applyDateMask(f))
+        showValue();
+    if (!m_dateMask.isEmpty())
+        return;
     // Setting the length puts the text anew (selection and cursor lost): only on a change.
     const int length = isStringField(f) && f->size() > 0 ? f->size() : 32767;
     if (maxLength() != length)

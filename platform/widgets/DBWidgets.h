@@ -48,6 +48,10 @@ private:
     bool m_reporting = false;
 };
 
+// A one-line edit. A date or date-time field with a date edit mask
+// (DateMask.h) is edited through the matching input mask and shown with a
+// two-digit year in the locale's order ("05.03.24"); the empty mask clears
+// the field.
 class PLATFORM_EXPORT DBEdit : public QLineEdit, public DataAware {
     Q_OBJECT
 
@@ -60,6 +64,14 @@ private:
     void showValue();
     void writeValue();
     void applyState();
+    // Puts the input mask of the field's date mask in force (or none); true when it changed.
+    bool applyDateMask(const db::Field* f);
+    QString dateText(const db::Field* f) const;
+    void writeDate(db::Field* f);
+
+    // The input mask and the two-digit date format while a date mask is in force; empty otherwise.
+    QString m_dateMask;
+    QString m_dateFormat;
 };
 
 enum class LabelPosition { Left, Above };

@@ -7,6 +7,7 @@
 #include "db/Errors.h"
 #include "db/Query.h"
 #include "widgets/DBWidgets.h"
+#include "widgets/DateMask.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -71,6 +72,11 @@ private Q_SLOTS:
     void disabledSourceAndClosedDataSetShowNothing();
     void memoKeepsMaximumLength();
     void labelFollowsEdit();
+    void dateInputMasks_data();
+    void dateInputMasks();
+    void maskedDateEditing_data();
+    void maskedDateEditing();
+    void maskedDateRefusesImpossibleDate();
 
 private:
     std::unique_ptr<Query> openQuery(bool live);
@@ -78,9 +84,11 @@ private:
 
     std::unique_ptr<TempDatabase> m_db;
     std::unique_ptr<Database> m_conn;
+    QLocale m_savedLocale;
 };
 
 void TestDBWidgets::init() {
+    m_savedLocale = QLocale();
     m_db = std::make_unique<TempDatabase>();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
     m_db->runScript(QStringLiteral(
@@ -98,6 +106,7 @@ void TestDBWidgets::init() {
 void TestDBWidgets::cleanup() {
     m_conn.reset();
     m_db.reset();
+    QLocale::setDefault(m_savedLocale);
 }
 
 std::unique_ptr<Query> TestDBWidgets::openQuery(bool live) {
@@ -639,6 +648,198 @@ void TestDBWidgets::labelFollowsEdit() {
     QPointer<QLabel> guard(label);
     delete edit;
     QVERIFY(guard.isNull());
+}
+
+void TestDBWidgets::dateInputMasks_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("editMask");
+    QTest::addColumn<QString>("inputMask");
+    QTest::addColumn<QString>("format");
+    // The notation's "0" is a required digit and "9" an optional one: Qt's the other way round.
+    QTest::newRow("Russian") << "ru_RU"
+                             << "90/90/00;1;_"
+                             << "09.09.99;_"
+                             << "dd.MM.yy";
+    QTest::newRow("Russian, all optional") << "ru_RU"
+                                           << "!99/99/00;1;_"
+                                           << "00.00.99;_"
+                                           << "dd.MM.yy";
+    QTest::newRow("US English: month first") << "en_US"
+                                             << "90/90/00;1;_"
+                                             << "09/09/99;_"
+                                             << "MM/dd/yy";
+    QTest::newRow("Swedish: year first, still two digits") << "sv_SE"
+                                                           << "90/90/00;1;_"
+                                                           << "99-09-09;_"
+                                                           << "yy-MM-dd";
+    QTest::newRow("another blank") << "ru_RU"
+                                   << "90/90/00;0; "
+                                   << "09.09.99; "
+                                   << "dd.MM.yy";
+    QTest::newRow("not a date mask") << "ru_RU"
+                                     << "000;1;_"
+                                     << ""
+                                     << "dd.MM.yy";
+    QTest::newRow("two groups") << "ru_RU"
+                                << "90/00;1;_"
+                                << ""
+                                << "dd.MM.yy";
+    QTest::newRow("letters") << "ru_RU"
+                             << "LL/90/00;1;_"
+                             << ""
+                             << "dd.MM.yy";
+}
+
+void TestDBWidgets::dateInputMasks() {
+    QFETCH(QString, locale);
+    QFETCH(QString, editMask);
+    QFETCH(QString, inputMask);
+    QFETCH(QString, format);
+    const QLocale l(locale);
+    QCOMPARE(twoDigitDateFormat(l), format);
+    QCOMPARE(dateInputMask(editMask, l), inputMask);
+}
+
+void TestDBWidgets::maskedDateEditing_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored"); // SQL literal
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");  // after Home, over the shown text; empty: erase everything
+    QTest::addColumn<QString>("result"); // the column as text afterwards; empty: null
+    QTest::newRow("Russian") << "ru_RU"
+                             << "MADE"
+                             << "'2024-03-05'"
+                             << "05.03.24"
+                             << "170425"
+                             << "2025-04-17";
+    QTest::newRow("US English") << "en_US"
+                                << "MADE"
+                                << "'2024-03-05'"
+                                << "03/05/24"
+                                << "041725"
+                                << "2025-04-17";
+    QTest::newRow("empty field, year of the last century") << "ru_RU"
+                                                           << "MADE"
+                                                           << "null"
+                                                           << ""
+                                                           << "010250"
+                                                           << "1950-02-01";
+    QTest::newRow("erased: null") << "ru_RU"
+                                  << "MADE"
+                                  << "'2024-03-05'"
+                                  << "05.03.24"
+                                  << ""
+                                  << "";
+    QTest::newRow("the shown year keeps its century") << "ru_RU"
+                                                      << "MADE"
+                                                      << "'1930-05-01'"
+                                                      << "01.05.30"
+                                                      << "02"
+                                                      << "1930-05-02";
+    QTest::newRow("date and time keeps its time") << "ru_RU"
+                                                  << "STAMP"
+                                                  << "'2024-03-05 10:30:00'"
+                                                  << "05.03.24"
+                                                  << "17"
+                                                  << "2024-03-17 10:30:00.0000";
+}
+
+void TestDBWidgets::maskedDateEditing() {
+    QFETCH(QString, locale);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    QLocale::setDefault(QLocale(locale));
+    m_db->exec(QStringLiteral("alter table doc add stamp timestamp"));
+    m_db->exec(QStringLiteral("update doc set %1 = %2 where id = 1").arg(column, stored));
+    auto q = openQuery(true);
+    q->fieldByName(column)->setEditMask(QStringLiteral("90/90/00;1;_"));
+    DataSource source(q.get());
+    Form form;
+    auto* edit = form.add<DBEdit>();
+    edit->setDataField(column);
+    edit->setDataSource(&source);
+    QCOMPARE(edit->inputMask(), dateInputMask(QStringLiteral("90/90/00;1;_")));
+    // The empty mask reads back as its separators.
+    if (shown.isEmpty())
+        QVERIFY(!edit->text().contains(QRegularExpression(QStringLiteral("[0-9]"))));
+    else
+        QCOMPARE(edit->text(), shown);
+
+    QVERIFY(form.show());
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    if (typed.isEmpty()) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+    } else {
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClicks(edit, typed);
+    }
+    QCOMPARE(q->state(), DataSetState::Edit);
+    form.other->setFocus();
+    QTRY_VERIFY(form.other->hasFocus());
+    q->post();
+    const QString saved =
+        m_db->scalar(QStringLiteral("select cast(%1 as varchar(30)) from doc where id = 1").arg(column));
+    QCOMPARE(saved, result.isEmpty() ? QString() : result);
+    // The edit shows the saved value in its own form.
+    if (!result.isEmpty())
+        QCOMPARE(edit->text(), q->fieldByName(column)->asDate().toString(twoDigitDateFormat()));
+}
+
+void TestDBWidgets::maskedDateRefusesImpossibleDate() {
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    auto q = openQuery(true);
+    q->fieldByName(QStringLiteral("MADE"))->setEditMask(QStringLiteral("!99/99/00;1;_"));
+    DataSource source(q.get());
+    Form form;
+    auto* edit = form.add<DBEdit>();
+    edit->setDataField(QStringLiteral("MADE"));
+    edit->setDataSource(&source);
+    QVERIFY(form.show());
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, QStringLiteral("3102"));
+    QCOMPARE(edit->text(), QStringLiteral("31.02.24"));
+
+    ScriptedInteractionScope ui;
+    ui->expectMessage();
+    form.other->setFocus();
+    QTRY_VERIFY(form.other->hasFocus());
+    QCOMPARE(ui->calls().size(), 1);
+    QVERIFY2(ui->last().text.contains(QStringLiteral("'31.02.24' не является датой")),
+             qPrintable(ui->last().text));
+    // The typed text stays for correction; the record keeps its date.
+    QCOMPARE(edit->text(), QStringLiteral("31.02.24"));
+    QCOMPARE(q->state(), DataSetState::Edit);
+    QCOMPARE(q->fieldByName(QStringLiteral("MADE"))->asDate(), QDate(2024, 3, 5));
+
+    // An incomplete year is no date either.
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    ui->expectMessage();
+    form.other->setFocus();
+    QTRY_VERIFY(form.other->hasFocus());
+    QCOMPARE(ui->calls().size(), 2);
+    QCOMPARE(q->fieldByName(QStringLiteral("MADE"))->asDate(), QDate(2024, 3, 5));
+
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, QStringLiteral("280224"));
+    form.other->setFocus();
+    QTRY_VERIFY(form.other->hasFocus());
+    QCOMPARE(ui->calls().size(), 2);
+    q->post();
+    QCOMPARE(m_db->scalar(QStringLiteral("select cast(made as varchar(30)) from doc where id = 1")),
+             QStringLiteral("2024-02-28"));
 }
 
 ARCHIVE_TEST_MAIN(TestDBWidgets)

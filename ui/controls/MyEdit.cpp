@@ -1,5 +1,7 @@
 #include "ui/controls/MyEdit.h"
 
+#include "widgets/DateMask.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -389,29 +391,7 @@ int fullYear(int twoDigits) {
 } // namespace
 
 QString TDEdit::shortDateFormat(const QLocale& locale) {
-    // The order and separator of the regional short format, each part two digits.
-    const QString regional = locale.dateFormat(QLocale::ShortFormat);
-    QString order;
-    QChar separator;
-    for (QChar c : regional) {
-        if (c == u'd' || c == u'M' || c == u'y') {
-            if (!order.endsWith(c))
-                order += c;
-        } else if (separator.isNull() && !c.isLetter() && !c.isSpace()) {
-            separator = c;
-        }
-    }
-    if (order.size() != 3 || !order.contains(u'd') || !order.contains(u'M') || !order.contains(u'y'))
-        order = QStringLiteral("dMy");
-    if (separator.isNull())
-        separator = u'.';
-    QString format;
-    for (QChar part : order) {
-        if (!format.isEmpty())
-            format += separator;
-        format += QString(2, part);
-    }
-    return format;
+    return platform::widgets::twoDigitDateFormat(locale);
 }
 
 double TDEdit::toValue(const QDate& date) {
@@ -473,16 +453,7 @@ TDEdit::TDEdit(QWidget* parent)
     , m_format(shortDateFormat())
     , m_separator(m_format.at(2)) {
     // Day and month may leave their first digit blank; the year takes two.
-    static const QString maskChars = QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{}");
-    const QString separator =
-        maskChars.contains(m_separator) ? QStringLiteral("\\") + m_separator : QString(m_separator);
-    QString mask;
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0)
-            mask += separator;
-        mask += m_format.at(i * 3) == u'y' ? QStringLiteral("99") : QStringLiteral("09");
-    }
-    setInputMask(mask + QStringLiteral(";_"));
+    setInputMask(platform::widgets::dateInputMask(QStringLiteral("90/90/00;1;_")));
     resize(90, height());
 }
 
