@@ -18,10 +18,12 @@
 #include "ui/main/DocumentPanels.h"
 #include "ui/main/LetterPanels.h"
 #include "ui/main/LogPage.h"
+#include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MainLayout.h"
 #include "ui/main/Notebook.h"
 #include "ui/main/PageSetup.h"
+#include "ui/main/PrikazPanel.h"
 #include "ui/main/ProjectPanel.h"
 #include "ui/main/StatusTexts.h"
 
@@ -32,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
@@ -134,27 +137,38 @@ void TestMainWindow::fillArchive() {
     for (const char* sql :
          {"INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 12, 'Стройка 12')",
           "INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (2, 20, 'Пустая стройка')",
-          "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, '3', 'Р', 'Корпус', 'F')",
-          "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (2, 1, '4', 'П', 'Склад', 'T')",
+          "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, '3', 'Р', "
+          "'Корпус', 'F')",
+          "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (2, 1, '4', 'П', "
+          "'Склад', 'T')",
           "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NOTE) VALUES (1, 1, 1, 'Записка 1')",
           "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NOTE) VALUES (2, 1, 2, 'Записка 2')",
           "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NOTE) VALUES (3, 2, 3, 'Записка склада')",
           "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER, SMETA) VALUES (1, 1, 1, '5', 'Смета')",
           "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER, SMETA) VALUES (2, 2, 2, '6', 'Смета склада')",
           "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, MARKA) VALUES (1, 1, 1, 'Комплект', 'АР')",
-          "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, MARKA) VALUES (2, 2, 2, 'Комплект склада', 'КЖ')",
+          "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, MARKA) VALUES (2, 2, 2, 'Комплект склада', "
+          "'КЖ')",
           "INSERT INTO LISTS (LISTID, DRAFTID, LKEY, NAME) VALUES (1, 1, '1', 'Лист 1')",
           "INSERT INTO LISTS (LISTID, DRAFTID, LKEY, NAME, MARK_TIF) VALUES (2, 1, '2', 'Лист 2', 'Ц')",
-          "INSERT INTO D2POSIT (POSITID, PROJID, INVNUM, NAZNACH, POSIT, NAME) VALUES (1, 1, 1, 'ОВ', '1', 'Бак')",
+          "INSERT INTO D2POSIT (POSITID, PROJID, INVNUM, NAZNACH, POSIT, NAME) VALUES (1, 1, 1, 'ОВ', '1', "
+          "'Бак')",
           "INSERT INTO DRAFTS2 (DRAFT2ID, POSITID, NUM, OBOZN1, NAME) VALUES (1, 1, 1, 'А', 'Чертеж 1')",
           "INSERT INTO DRAFTS2 (DRAFT2ID, POSITID, NUM, OBOZN1, NAME) VALUES (2, 1, 2, 'Б', 'Чертеж 2')",
-          "INSERT INTO LETTERISH (LETID, BUILDID, INVNUM, DATA, NAME, W_FILE) VALUES (1, 1, 1, '2026-02-01', 'С файлом', '+')",
-          "INSERT INTO LETTERISH (LETID, BUILDID, INVNUM, DATA, NAME) VALUES (2, 1, 2, '2026-03-01', 'Без файла')",
-          "INSERT INTO LETTERISH (LETID, BUILDID, INVNUM, DATA, NAME) VALUES (3, 1, 1, '2025-05-01', 'Прошлый год')",
-          "INSERT INTO LETTERVH (LETVHID, BUILDID, INVNUM, DATE_RECIVE, CONTENTS_VH) VALUES (1, 1, 7, '2026-04-01', 'Входящее')",
-          "INSERT INTO LETTERVH (LETVHID, BUILDID, INVNUM, DATE_RECIVE, CONTENTS_VH) VALUES (2, 1, 3, '2025-04-01', 'Старое')",
-          "INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM) VALUES (1, 1, '2026-01-10', '1', 'Второй', 2)",
-          "INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM) VALUES (2, 1, '2026-01-11', '2', 'Первый', 1)",
+          "INSERT INTO LETTERISH (LETID, BUILDID, INVNUM, DATA, NAME, W_FILE) VALUES (1, 1, 1, '2026-02-01', "
+          "'С файлом', '+')",
+          "INSERT INTO LETTERISH (LETID, BUILDID, INVNUM, DATA, NAME) VALUES (2, 1, 2, '2026-03-01', 'Без "
+          "файла')",
+          "INSERT INTO LETTERISH (LETID, BUILDID, INVNUM, DATA, NAME) VALUES (3, 1, 1, '2025-05-01', "
+          "'Прошлый год')",
+          "INSERT INTO LETTERVH (LETVHID, BUILDID, INVNUM, DATE_RECIVE, CONTENTS_VH) VALUES (1, 1, 7, "
+          "'2026-04-01', 'Входящее')",
+          "INSERT INTO LETTERVH (LETVHID, BUILDID, INVNUM, DATE_RECIVE, CONTENTS_VH) VALUES (2, 1, 3, "
+          "'2025-04-01', 'Старое')",
+          "INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM) VALUES (1, 1, '2026-01-10', '1', "
+          "'Второй', 2)",
+          "INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM) VALUES (2, 1, '2026-01-11', '2', "
+          "'Первый', 1)",
           "INSERT INTO PRIKAZ (ID, NUM, DATE_CREATE, NAME) VALUES (1, 1, '2026-01-12', 'Приказ')"})
         m_archive->exec(QString::fromUtf8(sql));
 }
@@ -169,7 +183,9 @@ std::unique_ptr<TMainForm> TestMainWindow::start(bool debug) {
         return int(QDialog::Accepted);
     });
     auto form = std::make_unique<TMainForm>();
-    form->Today = [] { return kToday; };
+    form->Today = [] {
+        return kToday;
+    };
     if (form->Startup() != -1)
         return nullptr;
     return form;
@@ -279,8 +295,12 @@ void TestMainWindow::buildMoveReloadsOnce() {
     TDM* dm = form->DM();
     int projectOpens = 0;
     int noteOpens = 0;
-    dm->qProjects()->afterOpen = [&](DataSet&) { ++projectOpens; };
-    dm->qNotes()->afterOpen = [&](DataSet&) { ++noteOpens; };
+    dm->qProjects()->afterOpen = [&](DataSet&) {
+        ++projectOpens;
+    };
+    dm->qNotes()->afterOpen = [&](DataSet&) {
+        ++noteOpens;
+    };
     const int projectRuns = form->Cascades().ProjectRuns();
 
     // To the build without projects: empty lists, no error.
@@ -313,7 +333,9 @@ void TestMainWindow::projectCascade() {
 
     // A field edited in the project is no record change.
     int noteOpens = 0;
-    dm->qNotes()->afterOpen = [&](DataSet&) { ++noteOpens; };
+    dm->qNotes()->afterOpen = [&](DataSet&) {
+        ++noteOpens;
+    };
     QVERIFY(SafeEditWithDetails(dm->qProjects()));
     dm->qProjects()->fieldByName(QStringLiteral("PNAME"))->setValue(QStringLiteral("Склад 2"));
     QCOMPARE(noteOpens, 0);
@@ -439,7 +461,8 @@ void TestMainWindow::failedSaveKeepsTheRecordAndTheMode() {
     QVERIFY(!form->PostAndLeave(notes, v.PanelNotes, QStringLiteral("NOTEID"), v.NGrid));
     QCOMPARE((*m_ui)->last().caption, QStringLiteral("Archive"));
     QCOMPARE((*m_ui)->last().text, QStringLiteral("Ошибка при сохранении"));
-    QVERIFY2((*m_ui)->last().details.contains(QStringLiteral("CHK_PAGES")), qPrintable((*m_ui)->last().details));
+    QVERIFY2((*m_ui)->last().details.contains(QStringLiteral("CHK_PAGES")),
+             qPrintable((*m_ui)->last().details));
     QCOMPARE(notes->state(), DataSetState::Insert);
     QCOMPARE(notes->fieldByName(QStringLiteral("NOTE"))->asString(), QStringLiteral("Не потерять"));
     QCOMPARE(form->EditMode(), emAdd);
@@ -509,17 +532,22 @@ void TestMainWindow::statusBar() {
     // Seven days from a Sunday: the names, each 12 characters.
     const QDate sunday(2026, 6, 14);
     QCOMPARE(sunday.dayOfWeek(), 7);
-    const QStringList expected = {QStringLiteral(" воскресенье"), QStringLiteral(" понедельник"), QStringLiteral(" вторник    "), QStringLiteral(" среда      "),
-                                  QStringLiteral(" четверг    "), QStringLiteral(" пятница    "), QStringLiteral(" суббота    ")};
+    const QStringList expected = {QStringLiteral(" воскресенье"), QStringLiteral(" понедельник"),
+                                  QStringLiteral(" вторник    "), QStringLiteral(" среда      "),
+                                  QStringLiteral(" четверг    "), QStringLiteral(" пятница    "),
+                                  QStringLiteral(" суббота    ")};
     for (int i = 0; i < 7; ++i) {
         QCOMPARE(WeekdayText(sunday.addDays(i)), expected[i]);
         QCOMPARE(WeekdayText(sunday.addDays(i)).size(), 12);
     }
     auto form = start();
     QVERIFY(form);
-    form->Today = [sunday] { return sunday; };
+    form->Today = [sunday] {
+        return sunday;
+    };
     form->show();
-    QCOMPARE(form->Status(4), QLocale().toString(sunday, QLocale::ShortFormat) + QString(7, u' ') + expected[0]);
+    QCOMPARE(form->Status(4),
+             QLocale().toString(sunday, QLocale::ShortFormat) + QString(7, u' ') + expected[0]);
     QCOMPARE(form->Status(1), QStringLiteral("Просмотр"));
     QCOMPARE(form->Status(2), QStringLiteral("Кратко"));
     // The focused area names itself.
@@ -538,13 +566,18 @@ void TestMainWindow::letterColumnsFitThePage() {
     QFETCH(int, width);
     auto form = start();
     QVERIFY(form);
+    form->resize(width, 700);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(form->SelectPage(pgLettersIn));
+    QCoreApplication::processEvents();
     TrDBGrid* grid = form->View().LetVhGrid;
-    QWidget* page = grid->parentWidget();
-    page->resize(width, 400);
-    QCOMPARE(grid->columnWidth(0), FitColumnWidth(width, 20, 50, 0.03));
-    QCOMPARE(grid->columnWidth(2), FitColumnWidth(width, 10, 30, 0.02));
-    QCOMPARE(grid->columnWidth(6), FitColumnWidth(width, 150, 500, 0.3));
-    QCOMPARE(grid->columnWidth(9), FitColumnWidth(width, 50, 200, 0.1));
+    const int available = grid->parentWidget()->width();
+    QVERIFY(available > width / 2);
+    QCOMPARE(grid->columnWidth(0), FitColumnWidth(available, 20, 50, 0.03));
+    QCOMPARE(grid->columnWidth(2), FitColumnWidth(available, 10, 30, 0.02));
+    QCOMPARE(grid->columnWidth(6), FitColumnWidth(available, 150, 500, 0.3));
+    QCOMPARE(grid->columnWidth(9), FitColumnWidth(available, 50, 200, 0.1));
 }
 
 void TestMainWindow::letterMarkOnlyWithFile() {
@@ -590,8 +623,10 @@ void TestMainWindow::layoutRoundTrip() {
         form->Commands().ToolBarItem()->setChecked(false);
         QVERIFY(form->close());
         TRegistrySettings registry;
-        QCOMPARE(registry.ReadInteger(TMainLayout::Key(), QStringLiteral("Splitter"), 0), v.PanelProjMain->height());
-        QCOMPARE(registry.ReadInteger(TMainLayout::Key(), QStringLiteral("DraftLists"), 0), v.GridLists->width());
+        QCOMPARE(registry.ReadInteger(TMainLayout::Key(), QStringLiteral("Splitter"), 0),
+                 v.PanelProjMain->height());
+        QCOMPARE(registry.ReadInteger(TMainLayout::Key(), QStringLiteral("DraftLists"), 0),
+                 v.GridLists->width());
         QCOMPARE(registry.ReadInteger(TMainLayout::Key(), QStringLiteral("BookMark"), -1), int(pgDrafts));
         QVERIFY(!registry.ReadBool(TMainLayout::Key(), QStringLiteral("ToolBar"), true));
         QCOMPARE(registry.ReadString(TMainLayout::Key(), QStringLiteral("LastUser"), QString()),

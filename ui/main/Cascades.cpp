@@ -2,6 +2,7 @@
 
 #include "data/DataMod.h"
 #include "ui/controls/RGrids.h"
+#include "ui/main/DocumentPanels.h"
 #include "ui/main/LetterPanels.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
@@ -45,7 +46,8 @@ TMainCascades::TMainCascades(TMainForm& form)
     m_build = std::make_unique<TRecordWatch>(v.DSBld, QStringLiteral("BUILDID"), [this] { BuildChanged(); });
     m_project =
         std::make_unique<TRecordWatch>(v.DSPrj, QStringLiteral("PROJID"), [this] { ProjectChanged(); });
-    m_draft = std::make_unique<TRecordWatch>(v.DSDraft, QStringLiteral("DRAFTID"), [this] { DraftChanged(); });
+    m_draft =
+        std::make_unique<TRecordWatch>(v.DSDraft, QStringLiteral("DRAFTID"), [this] { DraftChanged(); });
     m_position =
         std::make_unique<TRecordWatch>(v.DSPos, QStringLiteral("POSITID"), [this] { PositionChanged(); });
     v.LetIshGrid->installEventFilter(this);
@@ -151,7 +153,7 @@ void TMainCascades::ProjectChanged() {
         }
     }
     v.DetPanProj->OldProject->setChecked(currentValue(dm->qProjects(), QStringLiteral("ISOLD")).toString() ==
-                                              u"T");
+                                         u"T");
 }
 
 void TMainCascades::ProjectChangedOnLetterOutPage() {
@@ -189,8 +191,10 @@ void TMainCascades::ProjectChangedOnLetterInPage() {
         }
         // The letter moves to the chosen build; its registered number stays.
         DataSet* letter = v.LetVhGrid->dataModel()->dataSet();
-        writeIntoEdited(letter, QStringLiteral("SHIFRNOM_VH"), currentValue(dm->qBuilds(), QStringLiteral("BKEY")));
-        writeIntoEdited(letter, QStringLiteral("BUILDID"), currentValue(dm->qBuilds(), QStringLiteral("BUILDID")));
+        writeIntoEdited(letter, QStringLiteral("SHIFRNOM_VH"),
+                        currentValue(dm->qBuilds(), QStringLiteral("BKEY")));
+        writeIntoEdited(letter, QStringLiteral("BUILDID"),
+                        currentValue(dm->qBuilds(), QStringLiteral("BUILDID")));
         if (!all && s.EditMode == emChange)
             v.PanelVH->Rebind(v.LetVhGrid->dataSource());
     } else if (!all) {
@@ -233,7 +237,8 @@ void TMainCascades::LetterOutTouched() {
     const TMainView& v = m_form.View();
     if (!dm)
         return;
-    const QVariant organization = currentValue(v.LetIshGrid->dataModel()->dataSet(), QStringLiteral("ORGANIZATION"));
+    const QVariant organization =
+        currentValue(v.LetIshGrid->dataModel()->dataSet(), QStringLiteral("ORGANIZATION"));
     QString text;
     if (!organization.isNull()) {
         const int id = organization.toInt();

@@ -91,8 +91,8 @@ void TMainEditing::LeaveEdit(DataSet* dataSet, QWidget* panel, QWidget* listCont
 bool TMainEditing::PostAndLeave(DataSet* dataSet, QWidget* panel, const QString& keyField,
                                 QWidget* listControl) {
     if (dataSet->isEditing()) {
-        const QString key = !keyField.isEmpty() || dataSet->fieldCount() == 0 ? keyField
-                                                                               : dataSet->field(0)->fieldName();
+        const QString key =
+            !keyField.isEmpty() || dataSet->fieldCount() == 0 ? keyField : dataSet->field(0)->fieldName();
         QString error;
         if (!PostAndLocate(dataSet, key, &error)) {
             // Nothing is lost: the record keeps what was typed and the

@@ -19,10 +19,12 @@
 #include "ui/main/MainPages.h"
 #include "ui/main/Notebook.h"
 #include "ui/main/PageSetup.h"
+#include "ui/main/PrikazPanel.h"
 #include "ui/main/ProjectPanel.h"
 #include "ui/main/StatusTexts.h"
 
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -59,7 +61,9 @@ TMainForm::TMainForm(QWidget* parent)
     m_cascades = std::make_unique<TMainCascades>(*this);
     m_layout = std::make_unique<TMainLayout>(*this);
     // The page cannot change while a record is added or changed.
-    m_view.Notebook->canChangePage = [this] { return !IsEditing(); };
+    m_view.Notebook->canChangePage = [this] {
+        return !IsEditing();
+    };
 }
 
 TMainForm::~TMainForm() {
@@ -180,7 +184,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!m_closing && IsEditing()) {
         // A record being added or changed is not dropped without asking.
         if (!platform::interaction().confirm(this, QGuiApplication::applicationDisplayName(),
-                                             QStringLiteral("Изменения не сохранены. Выйти из программы?"), false)) {
+                                             QStringLiteral("Изменения не сохранены. Выйти из программы?"),
+                                             false)) {
             event->ignore();
             return;
         }

@@ -117,7 +117,9 @@ public:
     void Diagnostic(const QString& line);
 
     // The date the status bar shows (today unless a test sets another).
-    std::function<QDate()> Today = [] { return QDate::currentDate(); };
+    std::function<QDate()> Today = [] {
+        return QDate::currentDate();
+    };
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -33,7 +33,8 @@ TMainLayout::TMainLayout(TMainForm& form)
     , m_form(form) {
     const TMainView& v = form.View();
     // The order in which the layouts are written.
-    TrDBGrid* grids[8] = {v.PrjGrid, v.NGrid, v.SGrid, v.D2Grid, v.DGrid, v.PosGrid, v.LetIshGrid, v.LetVhGrid};
+    TrDBGrid* grids[8] = {v.PrjGrid, v.NGrid,   v.SGrid,      v.D2Grid,
+                          v.DGrid,   v.PosGrid, v.LetIshGrid, v.LetVhGrid};
     for (int i = 0; i < 8; ++i) {
         m_grids[i].grid = grids[i];
         Restored* entry = &m_grids[i];
@@ -117,7 +118,8 @@ void TMainLayout::Save() {
         if (entry.done)
             entry.grid->SaveColumnLayout(registry, Key());
     // A size never shown this run is written back as it was read.
-    auto writeSize = [&registry](const QString& name, bool shown, int current, const std::optional<int>& read) {
+    auto writeSize = [&registry](const QString& name, bool shown, int current,
+                                 const std::optional<int>& read) {
         if (shown)
             registry.WriteInteger(Key(), name, current);
         else if (read)

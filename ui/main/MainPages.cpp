@@ -111,8 +111,8 @@ TrDBGrid* TMainView::GridOfKind(int kind) const {
 }
 
 QList<TDetailPanel*> TMainView::DetailPanels() const {
-    return {PanelNotes, PanelSmets, PanelDrafts1, PanelLists, PanelPos,
-            PanelDrafts2, PanelISH, PanelVH, PanelProt};
+    return {PanelNotes,   PanelSmets, PanelDrafts1, PanelLists, PanelPos,
+            PanelDrafts2, PanelISH,   PanelVH,      PanelProt};
 }
 
 void BuildMainView(QMainWindow* window, TMainView& v) {
@@ -389,8 +389,8 @@ void CreateWindowQueries(TMainView& v, TDM& dm) {
     dm.NumberNewRows(v.qLetterOutByBuild.get(), QStringLiteral("DATA"));
     v.DSLetIsh->setDataSet(v.qLetterOutByBuild.get());
     v.DSLetVh->setDataSet(dm.qLetterIn());
-    v.qListsOfDraft =
-        dm.NewArchiveQuery(QStringLiteral("SELECT * FROM LISTS WHERE DRAFTID = :ID ORDER BY INDICATION,LKEY"));
+    v.qListsOfDraft = dm.NewArchiveQuery(
+        QStringLiteral("SELECT * FROM LISTS WHERE DRAFTID = :ID ORDER BY INDICATION,LKEY"));
     v.qListsOfDraft->setObjectName(QStringLiteral("qListsOfDraft"));
     v.DSLists->setDataSet(v.qListsOfDraft.get());
 }
@@ -425,7 +425,8 @@ void InstallMarkDrawing(TMainView& v) {
             platform::db::DataSet* ds = grid->dataModel()->dataSet();
             const platform::db::Field* mark = ds ? ds->findField(fieldName) : nullptr;
             if (mark && !ds->valueAt(a.row, mark).toString().trimmed().isEmpty())
-                a.painter->drawText(a.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, TDM::FileMark());
+                a.painter->drawText(a.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                                    TDM::FileMark());
             return true;
         });
     }

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QHeaderView>
 #include <QToolButton>
 
 using platform::db::DataSet;
@@ -27,7 +28,7 @@ void ReloadDetail(DataSet* master, Query* detail, const QString& keyField) {
 namespace {
 
 // The page names the status bar shows when the page control has the focus.
-const char16_t* const kPageNames[] = {u"Записки", u"Сметы",    u"Чертежи",  u"Чертежи Н.О.",
+const char16_t* const kPageNames[] = {u"Записки",   u"Сметы",    u"Чертежи",  u"Чертежи Н.О.",
                                       u"Исходящие", u"Входящие", u"Протоколы"};
 
 } // namespace
@@ -37,14 +38,28 @@ TPageSetup::TPageSetup(TMainForm& form)
     , m_form(form) {
     const TMainView& v = form.View();
     v.Notebook->installEventFilter(this);
-    for (QObject* watched : std::initializer_list<QObject*>{v.PrjGrid, v.NGrid, v.SGrid, v.DGrid, v.D2Grid,
-                                                            v.PosGrid, v.LetIshGrid, v.LetVhGrid, v.GridProt,
-                                                            v.GridLists, v.BldBtn})
+    for (QObject* watched :
+         std::initializer_list<QObject*>{v.PrjGrid, v.NGrid, v.SGrid, v.DGrid, v.D2Grid, v.PosGrid,
+                                         v.LetIshGrid, v.LetVhGrid, v.GridProt, v.GridLists, v.BldBtn})
         watched->installEventFilter(this);
     connect(v.Notebook, &QTabWidget::currentChanged, this, &TPageSetup::PageChanged);
     // Columns of the incoming letters and the orders follow the width of their page.
     v.LetVhGrid->parentWidget()->installEventFilter(this);
     v.PrikazGrid->installEventFilter(this);
+    for (TrDBGrid* grid : {v.LetVhGrid, v.PrikazGrid})
+        grid->horizontalHeader()->setMinimumSectionSize(8);
+    // A grid whose dataset opens for the first time takes its columns'
+    // designed widths: fit them again.
+    connect(v.LetVhGrid->dataModel(), &QAbstractItemModel::modelReset, this, [this] {
+        QWidget* page = m_form.View().LetVhGrid->parentWidget();
+        if (page->isVisible())
+            FitColumns(m_form.View().LetVhGrid, page->width());
+    });
+    connect(v.PrikazGrid->dataModel(), &QAbstractItemModel::modelReset, this, [this] {
+        TrDBGrid* grid = m_form.View().PrikazGrid;
+        if (grid->isVisible())
+            FitColumns(grid, grid->width());
+    });
 }
 
 void FitColumns(TrDBGrid* grid, int availableWidth) {
@@ -53,9 +68,9 @@ void FitColumns(TrDBGrid* grid, int availableWidth) {
         int minimum;
         int maximum;
     };
-    static const Fit letters[10] = {{0.03, 20, 50},  {0.05, 20, 50},  {0.02, 10, 30},  {0.1, 50, 200},
-                                    {0.1, 50, 200},  {0.1, 50, 200},  {0.3, 150, 500}, {0.1, 50, 200},
-                                    {0.1, 50, 200},  {0.1, 50, 200}};
+    static const Fit letters[10] = {{0.03, 20, 50}, {0.05, 20, 50}, {0.02, 10, 30},  {0.1, 50, 200},
+                                    {0.1, 50, 200}, {0.1, 50, 200}, {0.3, 150, 500}, {0.1, 50, 200},
+                                    {0.1, 50, 200}, {0.1, 50, 200}};
     static const Fit orders[3] = {{0.15, 50, 100}, {0.15, 50, 100}, {0.7, 150, 1000}};
     const bool isOrders = grid->objectName() == u"PrikazGrid";
     if (isOrders && grid->columnCount() < 3)
@@ -63,7 +78,8 @@ void FitColumns(TrDBGrid* grid, int availableWidth) {
     const Fit* table = isOrders ? orders : letters;
     const int count = std::min(grid->columnCount(), isOrders ? 3 : 10);
     for (int i = 0; i < count; ++i)
-        grid->setColumnWidth(i, FitColumnWidth(availableWidth, table[i].minimum, table[i].maximum, table[i].share));
+        grid->setColumnWidth(
+            i, FitColumnWidth(availableWidth, table[i].minimum, table[i].maximum, table[i].share));
 }
 
 QDate TPageSetup::YearStart() const {
@@ -103,9 +119,9 @@ void TPageSetup::PageChanged(int page) {
 
 void TPageSetup::EnableCommands(int page) {
     // Page: view source, view scan, letter commands, presence check.
-    static const bool table[7][4] = {{true, true, false, true},   {true, false, false, false},
-                                     {true, true, false, false},  {true, true, false, false},
-                                     {true, false, true, false},  {false, true, false, false},
+    static const bool table[7][4] = {{true, true, false, true},  {true, false, false, false},
+                                     {true, true, false, false}, {true, true, false, false},
+                                     {true, false, true, false}, {false, true, false, false},
                                      {false, true, false, false}};
     if (page < 0 || page > 6)
         return;
