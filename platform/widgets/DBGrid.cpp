@@ -151,7 +151,25 @@ int DBGrid::defaultColumnWidth(int column) const {
     const int title = titleMetrics.horizontalAdvance(m_model->titleAt(column)) + 12;
     const db::Field* f = m_model->fieldAt(column);
     const int chars = f ? f->displayWidth() : 8;
-    const int cells = std::min(chars * cellMetrics.averageCharWidth() + 8, 400);
+    // Dates and numbers are made of digits, wider than the average letter.
+    int charWidth = cellMetrics.averageCharWidth();
+    if (f) {
+        switch (f->dataType()) {
+        case db::FieldType::Date:
+        case db::FieldType::DateTime:
+        case db::FieldType::Time:
+        case db::FieldType::SmallInt:
+        case db::FieldType::Integer:
+        case db::FieldType::LargeInt:
+        case db::FieldType::Float:
+        case db::FieldType::Numeric:
+            charWidth = std::max(charWidth, cellMetrics.horizontalAdvance(u'0'));
+            break;
+        default:
+            break;
+        }
+    }
+    const int cells = std::min(chars * charWidth + 8, 400);
     return std::max(title, cells);
 }
 
