@@ -246,8 +246,8 @@ void TMainCascades::LetterOutTouched() {
     }
     v.PanelISH->Organization->setText(text);
     const bool all = m_form.Pages().LettersOutShowAll();
-    m_form.ToolButton(QStringLiteral("Весь список док-ов"))->setEnabled(!all);
-    m_form.ToolButton(QStringLiteral("Перейти к стройке"))->setEnabled(all);
+    m_form.Commands().SetToolEnabled(QStringLiteral("Весь список док-ов"), !all);
+    m_form.Commands().SetToolEnabled(QStringLiteral("Перейти к стройке"), all);
 }
 
 bool TMainCascades::eventFilter(QObject* watched, QEvent* event) {

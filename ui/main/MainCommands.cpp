@@ -29,7 +29,56 @@ QAction* TMainCommands::AddTool(const QString& hint, QAction* same) {
     if (same)
         QObject::connect(tool, &QAction::triggered, same, &QAction::trigger);
     m_tools << tool;
+    m_toolItems.insert(tool, same);
     return tool;
+}
+
+QAction* TMainCommands::MenuItemIn(const QString& menuTitle, const QString& caption) const {
+    const QMenu* menu = Menu(menuTitle);
+    if (!menu)
+        return nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+bool TMainCommands::IsAvailable(const QAction* item) const {
+    if (!item || !item->isEnabled())
+        return false;
+    // Every menu the item sits in, up to the menu bar, must be enabled; a
+    // menu that is only hidden ("Выбор") leaves its items' keys working.
+    QList<const QAction*> pending{item};
+    while (!pending.isEmpty()) {
+        const QAction* action = pending.takeFirst();
+        for (QObject* owner : action->associatedObjects()) {
+            const auto* menu = qobject_cast<const QMenu*>(owner);
+            if (!menu)
+                continue;
+            if (!menu->isEnabled())
+                return false;
+            pending << menu->menuAction();
+        }
+    }
+    return true;
+}
+
+void TMainCommands::SetToolEnabled(const QString& hint, bool enabled) {
+    if (QAction* tool = ToolButton(hint)) {
+        tool->setProperty("ownEnabled", enabled);
+        SyncTools();
+    }
+}
+
+void TMainCommands::SyncTools() {
+    for (auto it = m_toolItems.cbegin(); it != m_toolItems.cend(); ++it) {
+        QAction* tool = it.key();
+        const QAction* item = it.value();
+        if (!item)
+            continue;
+        const QVariant own = tool->property("ownEnabled");
+        tool->setEnabled((!own.isValid() || own.toBool()) && IsAvailable(item));
+    }
 }
 
 void TMainCommands::CreateMenus() {
@@ -58,10 +107,14 @@ void TMainCommands::CreateMenus() {
 
     QMenu* editing = menu(nullptr, QStringLiteral("Редактирование"));
     AddItem(editing, QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
-    AddItem(editing, QStringLiteral("Изменить"), QKeySequence(Qt::SHIFT | Qt::Key_Return));
+    // Shift+Enter and Ctrl+Enter take the keypad's Enter too.
+    AddItem(editing, QStringLiteral("Изменить"), QKeySequence(Qt::SHIFT | Qt::Key_Return))
+        ->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter)});
     AddItem(editing, QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     m_saveChanges =
         AddItem(editing, QStringLiteral("Сохранить изменения"), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    m_saveChanges->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     m_cancelChanges =
         AddItem(editing, QStringLiteral("Отменить изменения"), QKeySequence(Qt::SHIFT | Qt::Key_Escape));
 
@@ -172,7 +225,16 @@ void TMainCommands::CreateToolBar() {
     AddTool(QStringLiteral("Справочник сотрудников"), MenuItem(QStringLiteral("Сотрудники")));
     AddTool(QStringLiteral("Справочник отделов"), MenuItem(QStringLiteral("Отделы")));
     AddTool(QStringLiteral("Справочник ГИПов"), MenuItem(QStringLiteral("ГИПы")));
-    AddTool(QStringLiteral("Подробно/кратко"), MenuItem(QStringLiteral("Показать детали элементов")));
+    // The button stays pressed while the details are shown.
+    QAction* details = MenuItem(QStringLiteral("Показать детали элементов"));
+    QAction* detailsTool = AddTool(QStringLiteral("Подробно/кратко"), nullptr);
+    m_toolItems.insert(detailsTool, details);
+    detailsTool->setCheckable(true);
+    QObject::connect(detailsTool, &QAction::triggered, details, [details, detailsTool] {
+        details->trigger();
+        detailsTool->setChecked(details->isChecked());
+    });
+    QObject::connect(details, &QAction::toggled, detailsTool, &QAction::setChecked);
     AddTool(QStringLiteral("Поиск"), MenuItem(QStringLiteral("Поиск")));
     AddTool(QStringLiteral("Повтор поиска"), MenuItem(QStringLiteral("Повтор поиска\tF3")));
     AddTool(QStringLiteral("Просмотр исходного документа"),
@@ -241,11 +303,20 @@ void TMainCommands::ApplyRights(TUserRole role) {
         ToolButton(tool)->setVisible(full);
     MenuItem(QStringLiteral("Перенести док-т в другой проект/стройку"))->setVisible(full);
     Menu(QStringLiteral("Настройка"))->menuAction()->setVisible(full);
+    // Both change documents: full rights only.
+    MenuItem(QStringLiteral("Удалить ссылку"))->setEnabled(full);
+    RemoveDebtItem()->setEnabled(full);
+    SyncTools();
+}
+
+QAction* TMainCommands::RemoveDebtItem() const {
+    return m_notesPopup->actions().value(0);
 }
 
 void TMainCommands::UpdateAllDocsCommands(bool all) {
     MenuItem(QStringLiteral("Список всех документов"))->setEnabled(!all);
-    ToolButton(QStringLiteral("Весь список док-ов"))->setEnabled(!all);
     MenuItem(QStringLiteral("Перейти к стройке"))->setEnabled(all);
-    ToolButton(QStringLiteral("Перейти к стройке"))->setEnabled(all);
+    ToolButton(QStringLiteral("Весь список док-ов"))->setProperty("ownEnabled", !all);
+    ToolButton(QStringLiteral("Перейти к стройке"))->setProperty("ownEnabled", all);
+    SyncTools();
 }

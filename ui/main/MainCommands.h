@@ -6,6 +6,7 @@
 
 #include "app/ArchiveCore.h"
 
+#include <QHash>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -30,6 +31,21 @@ public:
     QAction* SaveChanges() const { return m_saveChanges; }
     QAction* CancelChanges() const { return m_cancelChanges; }
 
+    // An item of a menu, for captions that stand in several menus ("Экземпляры").
+    QAction* MenuItemIn(const QString& menuTitle, const QString& caption) const;
+    // The notes grid's pop-up item "Убрать задолженность".
+    QAction* RemoveDebtItem() const;
+
+    // Whether a command may run: the item is enabled and every menu it sits
+    // in is enabled (rights, the editing mode, before login). A menu that is
+    // only hidden leaves its items' keys working.
+    bool IsAvailable(const QAction* item) const;
+    // A tool button's own state (the page's); it is enabled only while its
+    // command is available as well.
+    void SetToolEnabled(const QString& hint, bool enabled);
+    // Brings every tool button into line with its command.
+    void SyncTools();
+
     // Applies the rights of a role to the commands.
     void ApplyRights(TUserRole role);
     // A grid shows its all-documents list (true) or its per-project list:
@@ -49,6 +65,8 @@ private:
     QList<QMenu*> m_menus;
     QList<QAction*> m_items;
     QList<QAction*> m_tools;
+    // Each tool button and the menu item it runs (null for none).
+    QHash<QAction*, QAction*> m_toolItems;
     QAction* m_saveChanges = nullptr;
     QAction* m_cancelChanges = nullptr;
     QAction* m_toolBarItem = nullptr;

@@ -42,6 +42,7 @@ void TMainEditing::SetEditMode(TEditMode mode) {
             button->setVisible(editing);
     if (!editing)
         m_form.SetStatus(1, QStringLiteral("Просмотр"));
+    m_form.Commands().SyncTools();
 }
 
 void TMainEditing::LockMasters(bool locked) {

@@ -12,6 +12,8 @@
 #include "desktop/SafeApplication.h"
 #include "ui/controls/RGrids.h"
 #include "ui/main/Cascades.h"
+#include "ui/main/CommandHandlers.h"
+#include "ui/main/GridSorting.h"
 #include "ui/main/LogPage.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainEditing.h"
@@ -60,6 +62,11 @@ TMainForm::TMainForm(QWidget* parent)
     m_pages = std::make_unique<TPageSetup>(*this);
     m_cascades = std::make_unique<TMainCascades>(*this);
     m_layout = std::make_unique<TMainLayout>(*this);
+    m_handlers = std::make_unique<TMainCommandHandlers>(*this, m_hooks);
+    for (TrDBGrid* grid : {m_view.PrjGrid, m_view.NGrid, m_view.SGrid, m_view.DGrid, m_view.PosGrid,
+                           m_view.D2Grid, m_view.LetIshGrid, m_view.LetVhGrid, m_view.GridProt})
+        connect(grid, &TrDBGrid::columnClick, this,
+                [grid](int column, Qt::MouseButton, Qt::KeyboardModifiers) { SortByColumn(grid, column); });
     // The page cannot change while a record is added or changed.
     m_view.Notebook->canChangePage = [this] {
         return !IsEditing();
@@ -226,6 +233,7 @@ TMainForm::LoginResult TMainForm::Login() {
     Menu(QStringLiteral("Редактирование"))->setEnabled(true);
     m_view.BldBtn->setEnabled(true);
     m_view.BldBtn->setFocus();
+    m_commands->SyncTools();
     if (role == urNoAccess) {
         showMessage(this, QStringLiteral("Доступ запрещен. Проверьте имя пользователя и пароль."));
         return LoginResult::NoAccess;
@@ -274,6 +282,7 @@ int TMainForm::RunStartup() {
 
     Menu(QStringLiteral("Выбор"))->setEnabled(false);
     Menu(QStringLiteral("Редактирование"))->setEnabled(false);
+    m_commands->SyncTools();
 
     const LoginResult result = Login();
     if (result == LoginResult::Cancelled) {

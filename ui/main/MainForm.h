@@ -5,6 +5,8 @@
 // connection, rights, the window's own creation steps) and hands the work to
 // the parts that do it, each in a file of its own:
 //   MainCommands   menus, tool bar, rights
+//   CommandHandlers what each command does (other parts' work through hooks)
+//   GridSorting    sorting a grid by a clicked column
 //   MainPages      the areas, pages, grids, panels and data sources
 //   PageSetup      what a page change sets up and reloads
 //   Cascades       the master/detail reloads and LocateDocument
@@ -14,6 +16,7 @@
 
 #include "app/ArchiveCore.h"
 #include "data/MainWindowState.h"
+#include "ui/main/CommandHooks.h"
 #include "ui/main/MainView.h"
 
 #include <QDate>
@@ -27,6 +30,7 @@ class QMenu;
 class TDM;
 class TLogPage;
 class TMainCascades;
+class TMainCommandHandlers;
 class TMainCommands;
 class TMainEditing;
 class TMainLayout;
@@ -74,6 +78,9 @@ public:
     TMainCascades& Cascades() const { return *m_cascades; }
     TPageSetup& Pages() const { return *m_pages; }
     TMainLayout& Layout() const { return *m_layout; }
+    TMainCommandHandlers& Handlers() const { return *m_handlers; }
+    // Where the commands hand their work to the rest of the program.
+    TCommandHooks& Hooks() { return m_hooks; }
 
     // The commands, by caption (menu items) or hint (tool buttons).
     QAction* MenuItem(const QString& caption) const;
@@ -141,6 +148,8 @@ private:
     std::unique_ptr<TPageSetup> m_pages;
     std::unique_ptr<TMainCascades> m_cascades;
     std::unique_ptr<TMainLayout> m_layout;
+    TCommandHooks m_hooks;
+    std::unique_ptr<TMainCommandHandlers> m_handlers;
     std::unique_ptr<TLogPage> m_logPage;
     bool m_closing = false;
 };

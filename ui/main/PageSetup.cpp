@@ -127,14 +127,15 @@ void TPageSetup::EnableCommands(int page) {
         return;
     const bool* row = table[page];
     const bool full = TArchiveCore::Instance().UserRole() == urFull;
-    m_form.ToolButton(QStringLiteral("Просмотр исходного документа"))->setEnabled(row[0]);
-    m_form.ToolButton(QStringLiteral("Просмотр сканированного документа"))->setEnabled(row[1]);
+    TMainCommands& commands = m_form.Commands();
+    commands.SetToolEnabled(QStringLiteral("Просмотр исходного документа"), row[0]);
+    commands.SetToolEnabled(QStringLiteral("Просмотр сканированного документа"), row[1]);
     // The letter commands follow the page, within the user's rights.
     m_form.MenuItem(QStringLiteral("Сформировать письмо\tCtrl+F"))->setEnabled(row[2] && full);
     m_form.MenuItem(QStringLiteral("Прикрепить существующее письмо"))->setEnabled(row[2] && full);
-    m_form.ToolButton(QStringLiteral("Сформировать письмо"))->setEnabled(row[2]);
-    m_form.ToolButton(QStringLiteral("Прикрепить существующее письмо"))->setEnabled(row[2]);
-    m_form.ToolButton(QStringLiteral("Проверка наличия док-ов ПЗ"))->setEnabled(row[3]);
+    commands.SetToolEnabled(QStringLiteral("Сформировать письмо"), row[2]);
+    commands.SetToolEnabled(QStringLiteral("Прикрепить существующее письмо"), row[2]);
+    commands.SetToolEnabled(QStringLiteral("Проверка наличия док-ов ПЗ"), row[3]);
 }
 
 void TPageSetup::SetUp(int page) {
@@ -159,7 +160,7 @@ void TPageSetup::SetUp(int page) {
         for (const char16_t* caption : {u"Список всех документов", u"Перейти к стройке"})
             m_form.MenuItem(QString::fromUtf16(caption))->setEnabled(false);
         for (const char16_t* hint : {u"Весь список док-ов", u"Перейти к стройке"})
-            m_form.ToolButton(QString::fromUtf16(hint))->setEnabled(false);
+            m_form.Commands().SetToolEnabled(QString::fromUtf16(hint), false);
         break;
     case pgLettersOut:
         s.CurrentKind = ekLetterOut;
