@@ -134,6 +134,7 @@ private Q_SLOTS:
     void rights_data();
     void rights();
     void withoutDataSetBothMenusAreDisabled();
+    void shownOnAnEditedDataSet();
 
     void statusPanelColour_data();
     void statusPanelColour();
@@ -572,6 +573,22 @@ void TestBlankFrm::withoutDataSetBothMenusAreDisabled() {
     form.NAddClick(); // nothing to add to, nothing thrown
     form.NSearchClick();
     form.NDelClick();
+}
+
+void TestBlankFrm::shownOnAnEditedDataSet() {
+    // The caller's dataset is being edited: the window's browse mode does not
+    // post it behind the caller's back, and the rights still apply.
+    TArchiveCore::Instance().SetUserRole(urGuest);
+    TItemsFrm form(m_conn.get());
+    form.query->open();
+    QVERIFY(SafeEdit(form.query.get()));
+    form.query->fieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("Правка"));
+    form.show();
+    QCOMPARE(form.query->state(), DataSetState::Edit);
+    QCOMPARE(currentName(form.query.get()), QStringLiteral("Правка"));
+    QVERIFY(!form.N1->isEnabled());
+    QVERIFY(!form.NAdd->isEnabled());
+    QVERIFY(SafeCancel(form.query.get()));
 }
 
 // ------------------------------------------------------------- status bar

@@ -41,7 +41,8 @@ ScriptedInteraction::DialogHandler playBuilds(std::function<void(TBuildFrm&)> pl
         if (!QTest::qWaitForWindowActive(&form))
             qWarning("the builds window did not become active");
         // The grid reads the rows it shows once it is laid out.
-        QTest::qWaitFor([&form] { return form.Grid->model()->rowCount() >= 3; }, 2000);
+        if (!QTest::qWaitFor([&form] { return form.Grid->model()->rowCount() >= 3; }, 2000))
+            qWarning("the builds grid did not read its rows");
         play(form);
         return form.result();
     };

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -192,8 +193,13 @@ void TestGridSearch::repeatWalksTheMatchesWithoutWrapping() {
     w.select(0, QStringLiteral("S"));
     ScriptedInteractionScope ui;
     ui->expectDialog(typeAndConfirm(QStringLiteral("документ")));
+    // The grid hears of the search once, when it is over, not of every record passed.
+    QSignalSpy scrolled(w.form->DS, &DataSource::scrolled);
+    QSignalSpy reread(w.form->DS, &DataSource::dataSetChanged);
     QTest::keyClick(w.form->Grid, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(w.row(), 1);
+    QCOMPARE(scrolled.count(), 0);
+    QCOMPARE(reread.count(), 1);
     QTest::keyClick(w.form->Grid, Qt::Key_F3);
     QCOMPARE(w.row(), 3);
     QTest::keyClick(w.form->Grid, Qt::Key_F3);

@@ -140,7 +140,7 @@ void TBlankFrm::EnterBrowseMode() {
     Grid->setFocus();
     DataSet* ds = DS->dataSet();
     if (ds && ds->state() == DataSetState::Edit)
-        ds->post();
+        PostLeftOver(ds);
 }
 
 void TBlankFrm::LoadPlacementFrom(ISettings& settings, const QString& path) {
@@ -237,6 +237,7 @@ void TBlankFrm::NRepeatSearchClick() {
 // --------------------------------------------------------------- lifecycle
 
 void TBlankFrm::FormShow() {
+    m_editingAllowed = EditingAllowed();
     DataSet* ds = DS->dataSet();
     m_hasDataSet = ds != nullptr;
     if (ds) {
@@ -247,7 +248,6 @@ void TBlankFrm::FormShow() {
             EnterBrowseMode();
         }
     }
-    m_editingAllowed = EditingAllowed();
     UpdateItems();
 }
 

@@ -211,6 +211,14 @@ QString FirstFieldName(const DataSet* dataSet) {
     return QString();
 }
 
+void PostLeftOver(DataSet* dataSet) {
+    try {
+        dataSet->post();
+    } catch (const platform::db::Abort&) {
+        // Not armed: the edit stays as it is.
+    }
+}
+
 bool PostAndLocateReporting(DataSet* dataSet, const QString& keyName) {
     try {
         if (auto* keyed = dynamic_cast<TRKeyedDataSet*>(dataSet))

@@ -131,6 +131,11 @@ bool RunGuarded(const std::function<void()>& work,
 // The first data field of a dataset (empty when it has none).
 QString FirstFieldName(const platform::db::DataSet* dataSet);
 
+// The post with which the browse mode ends an edit still open (not an
+// insert). A keyed dataset refuses it silently, as it refuses every post it
+// was not armed for; other errors reach the caller.
+void PostLeftOver(platform::db::DataSet* dataSet);
+
 // Posts the dataset (armed when it is a keyed one), reads it again and
 // returns to the posted row by `keyName`. A failure shows the error window
 // ("Archive", "Ошибка при сохранении", the message) and returns false; the

@@ -221,7 +221,7 @@ void TGipForm::EnterBrowseMode() {
     UpdateItems();
     Grid->setFocus();
     if (m_query->state() == platform::db::DataSetState::Edit)
-        m_query->post();
+        PostLeftOver(m_query.get());
 }
 
 // ---------------------------------------------------------------- handlers

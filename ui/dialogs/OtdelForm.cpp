@@ -169,7 +169,7 @@ void TOtdelForm::SetMode(TMode mode) {
             DetailPanel->setVisible(false);
         Grid->setFocus();
         if (m_query->state() == DataSetState::Edit)
-            m_query->post();
+            PostLeftOver(m_query.get());
         return;
     }
     StatusBar1->SetPanelText(0, mode == omAdd ? QStringLiteral(" Добавление") : QStringLiteral(" Изменение"));

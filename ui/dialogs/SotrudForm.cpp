@@ -244,7 +244,7 @@ void TSotrudForm::EnterBrowseMode() {
     UpdateItems();
     Grid->setFocus();
     if (m_query->state() == DataSetState::Edit)
-        m_query->post();
+        PostLeftOver(m_query.get());
 }
 
 void TSotrudForm::EnterEditMode() {
