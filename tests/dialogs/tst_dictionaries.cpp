@@ -691,6 +691,8 @@ void TestDictionaries::organizationChosenWithEnter() {
         QVERIFY(form.SelectButton->isVisible());
         QVERIFY(form.Query()->locate(QStringLiteral("ID"), 2));
         form.Grid->setFocus();
+        QTest::keyRelease(form.Grid, Qt::Key_Return); // the key that opened the window
+        QVERIFY(form.isVisible());
         QTest::keyClick(form.Grid, Qt::Key_Return);
     }));
     int id = -1;

@@ -194,12 +194,20 @@ bool TOrganizationForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Grid) {
         if (event->type() == QEvent::Resize) {
             FitColumns();
-        } else if (event->type() == QEvent::KeyRelease) {
+        } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            RunGuarded([this] { ShowCurrent(); });
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !SelectButton->isHidden()) {
-                SelectButton->click();
-                return true;
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (event->type() == QEvent::KeyPress) {
+                m_enterPressed = enter && !key->isAutoRepeat();
+            } else {
+                RunGuarded([this] { ShowCurrent(); });
+                // Only an Enter pressed in the grid chooses (not the release
+                // of the key that opened the window).
+                if (enter && m_enterPressed && !key->isAutoRepeat() && !SelectButton->isHidden()) {
+                    m_enterPressed = false;
+                    SelectButton->click();
+                    return true;
+                }
             }
         }
     }

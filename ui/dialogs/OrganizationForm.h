@@ -87,4 +87,5 @@ private:
     std::unique_ptr<platform::db::Query> m_query;
     TMode m_mode = omBrowse;
     bool m_editingAllowed;
+    bool m_enterPressed = false;
 };
