@@ -11,6 +11,7 @@
 #include "desktop/ProgramLog.h"
 #include "desktop/SafeApplication.h"
 #include "ui/controls/RGrids.h"
+#include "ui/dialogs/Dictionaries.h"
 #include "ui/main/Cascades.h"
 #include "ui/main/CommandHandlers.h"
 #include "ui/main/GridSorting.h"
@@ -276,6 +277,7 @@ int TMainForm::RunStartup() {
     core.SetDataModule(m_dm.get());
     m_dm->SetMainWindowState(this);
     BindDataSources(m_view, *m_dm);
+    ConnectDictionaries();
     for (int i = 0; i < 4; ++i)
         m_splash->Step();
     m_layout->Load();
@@ -301,6 +303,24 @@ int TMainForm::RunStartup() {
     m_splash->Finish();
     m_splash.reset();
     return -1;
+}
+
+void TMainForm::ConnectDictionaries() {
+    m_hooks.Employees = [this] {
+        ShowEmployees(this, *m_dm);
+    };
+    m_hooks.Departments = [this] {
+        ShowDepartments(this, *m_dm);
+    };
+    m_hooks.ChiefEngineers = [this] {
+        ShowGips(this, *m_dm);
+    };
+    m_hooks.Organizations = [this] {
+        ShowOrganizations(this, *m_dm);
+    };
+    m_hooks.ChooseBuild = [this] {
+        return ChooseBuild(this, m_dm->qBuilds());
+    };
 }
 
 void TMainForm::CreationSteps() {

@@ -138,6 +138,8 @@ private:
     LoginResult Login();
     int RunStartup();
     void CreationSteps();
+    // The dictionaries of "Справочники" and of the builds button.
+    void ConnectDictionaries();
 
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TSplashForm> m_splash;
