@@ -12,6 +12,7 @@
 #include "data/DataMod.h"
 #include "db/RTables.h"
 #include "ui/controls/RGrids.h"
+#include "ui/controls/ScrnFrm.h"
 #include "ui/main/CommandHandlers.h"
 #include "ui/main/GridSorting.h"
 #include "ui/main/MainCommands.h"
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void keys_data();
     void keys();
     void keysBeforeLogin();
+    void noScreenSaverInDebugMode();
     void detailToggles();
     void allDocumentsButton();
     void buildsButton_data();
@@ -175,6 +177,7 @@ void TestMainCommands::keys_data() {
         << guest << false << QKeySequence(Qt::CTRL | Qt::Key_Delete) << "";
     QTest::newRow("guest: Ctrl+C moves nothing")
         << guest << false << QKeySequence(Qt::CTRL | Qt::Key_C) << "";
+    QTest::newRow("guest: F12 starts the screen saver") << guest << false << QKeySequence(Qt::Key_F12) << "saver";
     QTest::newRow("guest: Alt+2 changes the page")
         << guest << false << QKeySequence(Qt::ALT | Qt::Key_2) << "page";
 }
@@ -196,12 +199,29 @@ void TestMainCommands::keys() {
     if (runs == u"details") {
         QVERIFY(form->MenuItem(QStringLiteral("Показать детали элементов"))->isChecked());
         QCOMPARE(form->Status(2), QStringLiteral("Подробно"));
+    } else if (runs == u"saver") {
+        QVERIFY(form->ScreenSaver()->IsRunning());
+        form->ScreenSaver()->Stop();
     } else if (runs == u"page") {
         QCOMPARE(form->View().Notebook->currentIndex(), 1);
         QVERIFY(form->View().Notebook->currentIndex() != pageBefore);
     } else {
         QCOMPARE(m_ran, runs.isEmpty() ? QStringList() : QStringList{runs});
     }
+}
+
+void TestMainCommands::noScreenSaverInDebugMode() {
+    TArchiveCore::Instance().Initialize(m_dir.filePath(QStringLiteral("archive")), {QStringLiteral("/DEBUG")});
+    (*m_ui)->expectDialog([](QDialog& dialog) {
+        auto& login = dynamic_cast<TLoginForm&>(dialog);
+        login.SetUserName(QStringLiteral("ARCHOP"));
+        login.SetPassword(QStringLiteral("fadqeo"));
+        return int(QDialog::Accepted);
+    });
+    TMainForm form;
+    QCOMPARE(form.Startup(), -1);
+    form.MenuItem(QStringLiteral("Запустить"))->trigger();
+    QVERIFY(!form.ScreenSaver()->IsRunning());
 }
 
 void TestMainCommands::keysBeforeLogin() {

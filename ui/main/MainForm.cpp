@@ -11,6 +11,7 @@
 #include "desktop/ProgramLog.h"
 #include "desktop/SafeApplication.h"
 #include "ui/controls/RGrids.h"
+#include "ui/controls/ScrnFrm.h"
 #include "ui/dialogs/Dictionaries.h"
 #include "ui/main/Cascades.h"
 #include "ui/main/CommandHandlers.h"
@@ -342,6 +343,9 @@ void TMainForm::CreationSteps() {
     }
     // Step 7.
     AddOrganizationColumn(m_view);
+    // The screen saver, once both databases are connected.
+    m_saver = std::make_unique<TScrnFrm>(this);
+    m_handlers->StartScreenSaver = [this] { m_saver->Start(); };
 }
 
 void TMainForm::EndOnSignal(int signalNumber) {

@@ -35,6 +35,7 @@ class TMainCommands;
 class TMainEditing;
 class TMainLayout;
 class TPageSetup;
+class TScrnFrm;
 class TSplashForm;
 
 namespace platform::db {
@@ -120,6 +121,8 @@ public:
 
     // --- debug mode
     TLogPage* LogPage() const { return m_logPage.get(); }
+    // The screen saver (made once both databases are connected).
+    TScrnFrm* ScreenSaver() const { return m_saver.get(); }
     // The diagnostic callback: a line for the log page when there is one.
     void Diagnostic(const QString& line);
 
@@ -153,5 +156,6 @@ private:
     TCommandHooks m_hooks;
     std::unique_ptr<TMainCommandHandlers> m_handlers;
     std::unique_ptr<TLogPage> m_logPage;
+    std::unique_ptr<TScrnFrm> m_saver;
     bool m_closing = false;
 };
