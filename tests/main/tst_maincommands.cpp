@@ -19,6 +19,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/Notebook.h"
 #include "ui/main/ProjectPanel.h"
+#include "widgets/DBWidgets.h"
 
 #include <QAction>
 #include <QFile>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void keys_data();
     void keys();
     void keysBeforeLogin();
+    void editorsKeepTheirKeys();
     void noScreenSaverInDebugMode();
     void detailToggles();
     void allDocumentsButton();
@@ -138,6 +140,8 @@ void TestMainCommands::recordHooks(TMainForm& form) {
     h.SaveChanges = record("SaveChanges");
     h.Search = record("Search");
     h.MoveDocument = record("MoveDocument");
+    h.RemoveLink = record("RemoveLink");
+    h.AttachLetter = record("AttachLetter");
     h.Employees = record("Employees");
     h.AllDocuments = record("AllDocuments");
     h.ViewSmetFile = record("ViewSmetFile");
@@ -177,7 +181,14 @@ void TestMainCommands::keys_data() {
         << guest << false << QKeySequence(Qt::CTRL | Qt::Key_Delete) << "";
     QTest::newRow("guest: Ctrl+C moves nothing")
         << guest << false << QKeySequence(Qt::CTRL | Qt::Key_C) << "";
-    QTest::newRow("guest: F12 starts the screen saver") << guest << false << QKeySequence(Qt::Key_F12) << "saver";
+    QTest::newRow("guest: Ctrl+F12 removes no link")
+        << guest << false << QKeySequence(Qt::CTRL | Qt::Key_F12) << "";
+    QTest::newRow("full: Ctrl+F12 removes the link")
+        << archop << false << QKeySequence(Qt::CTRL | Qt::Key_F12) << "RemoveLink";
+    QTest::newRow("full: Ctrl+C moves the document")
+        << archop << false << QKeySequence(Qt::CTRL | Qt::Key_C) << "MoveDocument";
+    QTest::newRow("guest: F12 starts the screen saver")
+        << guest << false << QKeySequence(Qt::Key_F12) << "saver";
     QTest::newRow("guest: Alt+2 changes the page")
         << guest << false << QKeySequence(Qt::ALT | Qt::Key_2) << "page";
 }
@@ -211,7 +222,8 @@ void TestMainCommands::keys() {
 }
 
 void TestMainCommands::noScreenSaverInDebugMode() {
-    TArchiveCore::Instance().Initialize(m_dir.filePath(QStringLiteral("archive")), {QStringLiteral("/DEBUG")});
+    TArchiveCore::Instance().Initialize(m_dir.filePath(QStringLiteral("archive")),
+                                        {QStringLiteral("/DEBUG")});
     (*m_ui)->expectDialog([](QDialog& dialog) {
         auto& login = dynamic_cast<TLoginForm&>(dialog);
         login.SetUserName(QStringLiteral("ARCHOP"));
@@ -222,6 +234,22 @@ void TestMainCommands::noScreenSaverInDebugMode() {
     QCOMPARE(form.Startup(), -1);
     form.MenuItem(QStringLiteral("Запустить"))->trigger();
     QVERIFY(!form.ScreenSaver()->IsRunning());
+}
+
+// A text editor keeps copy, paste and select-all for itself.
+void TestMainCommands::editorsKeepTheirKeys() {
+    auto form = start();
+    QVERIFY(form);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(form->SelectPage(pgLettersOut));
+    QLineEdit* edit = form->View().BnameEdit;
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_A)})
+        QTest::keySequence(edit, key);
+    QVERIFY2(m_ran.isEmpty(), qPrintable(m_ran.join(u',')));
+    QCOMPARE(edit->selectedText(), edit->text());
 }
 
 void TestMainCommands::keysBeforeLogin() {
