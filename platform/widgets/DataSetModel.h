@@ -115,7 +115,7 @@ private:
     QVector<int> m_alignments;
     int m_rowCount = 0;
     int m_current = -1;
-    int m_batch = 256;
+    int m_batch = 32;
     int m_updating = 0;
     bool m_readOnly = false;
     // Reading more rows failed: the view asks for no more until the dataset
