@@ -298,3 +298,8 @@ void TArchiveApplication::ShowNoteCopies() {}
 void TArchiveApplication::ShowSmetCopies(int smetId) {
     Q_UNUSED(smetId);
 }
+
+bool TArchiveApplication::OpenSmetFile(int) {
+    // Comes with the estimate lookup of the document file dialogs.
+    return false;
+}

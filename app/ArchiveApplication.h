@@ -57,6 +57,11 @@ public:
     bool OpenIncomingLetter(int objectNumber, bool openFile, const QDate& dateReceived, int invnum,
                             int letvhid);
 
+    // The file of an estimate (FindSmetFile), opened in the desktop; sets the
+    // estimate's file mark when found and clears it otherwise. False (after
+    // the lookup's message) when it is not found.
+    bool OpenSmetFile(int smetId);
+
     // The sheets and copies dialogs.
     void ShowSheets(platform::db::Query* sheets);
     void ShowEquipmentSheets();
