@@ -19,39 +19,7 @@ using platform::db::DataSetState;
 using platform::db::DataSource;
 
 TBlankFrm::TBlankFrm(QWidget* parent)
-    : QDialog(parent) {
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-
-    DS = new DataSource(this);
-    DS->setObjectName(QStringLiteral("DS"));
-
-    const TEditMenus menus = TEditMenus::Create(this);
-    MainMenu1 = menus.MainMenu1;
-    N1 = menus.N1;
-    N2 = menus.N2;
-    NAdd = menus.NAdd;
-    NEdit = menus.NEdit;
-    NDel = menus.NDel;
-    NPost = menus.NPost;
-    NCancel = menus.NCancel;
-    NDetail = menus.NDetail;
-    NSearch = menus.NSearch;
-    NRepeatSearch = menus.NRepeatSearch;
-
-    MasterPanel = new QFrame(this);
-    MasterPanel->setObjectName(QStringLiteral("MasterPanel"));
-    MasterPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Grid = new TrDBGrid(MasterPanel);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setFrameShape(QFrame::NoFrame);
-    Grid->setDataSource(DS);
-    auto* master = new QVBoxLayout(MasterPanel);
-    master->setContentsMargins(2, 2, 2, 2);
-    master->addWidget(Grid);
-
-    DetailPanel = new QFrame(this);
-    DetailPanel->setObjectName(QStringLiteral("DetailPanel"));
-    DetailPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    : TTableForm(parent) {
     DetailPanel->setContentsMargins(2, 2, 2, 2);
     DetailPanel->setFixedHeight(96);
     DetailPanel->setVisible(false);
@@ -73,8 +41,6 @@ TBlankFrm::TBlankFrm(QWidget* parent)
     layout->addWidget(MasterPanel, 1);
     layout->addWidget(DetailPanel);
     layout->addWidget(StatusBar1);
-
-    m_search = std::make_unique<TGridSearch>(Grid, DS, NRepeatSearch);
 
     connect(NAdd, &QAction::triggered, this, &TBlankFrm::NAddClick);
     connect(NEdit, &QAction::triggered, this, &TBlankFrm::NEditClick);
@@ -98,7 +64,7 @@ QString TBlankFrm::PlacementPath() const {
 }
 
 void TBlankFrm::RunSearch(bool fromFirst) {
-    RunGuarded([&] { m_search->RunSearch(fromFirst); });
+    RunGuarded([&] { Search().RunSearch(fromFirst); });
 }
 
 // ---------------------------------------------------------------- virtuals
@@ -227,11 +193,11 @@ void TBlankFrm::NDetailClick() {
 }
 
 void TBlankFrm::NSearchClick() {
-    RunGuarded([this] { m_search->Search(this); });
+    SearchRecord();
 }
 
 void TBlankFrm::NRepeatSearchClick() {
-    RunGuarded([this] { m_search->RepeatSearch(); });
+    RepeatSearchRecord();
 }
 
 // --------------------------------------------------------------- lifecycle
@@ -252,12 +218,7 @@ void TBlankFrm::FormShow() {
 }
 
 bool TBlankFrm::FormCloseQuery() {
-    for (const DataSource* source : findChildren<DataSource*>()) {
-        const DataSetState state = source->state();
-        if (state == DataSetState::Edit || state == DataSetState::Insert)
-            return false;
-    }
-    return true;
+    return NoSourceEditing();
 }
 
 void TBlankFrm::FormClose() {

@@ -19,9 +19,7 @@
 // (guests, read-only users) get the editing menu disabled.
 
 #include "ui/dialogs/DialogSupport.h"
-#include "ui/dialogs/GridSearch.h"
-
-#include <QDialog>
+#include "ui/dialogs/TableForm.h"
 
 #include <memory>
 
@@ -37,33 +35,16 @@ class DataSource;
 class Field;
 } // namespace platform::db
 
-class TBlankFrm : public QDialog {
+class TBlankFrm : public TTableForm {
     Q_OBJECT
 
 public:
     explicit TBlankFrm(QWidget* parent = nullptr);
     ~TBlankFrm() override;
 
-    // Components.
-    QFrame* MasterPanel;
-    TrDBGrid* Grid;
-    QFrame* DetailPanel;
+    // Components (besides those of TTableForm).
     TStatusPanels* StatusBar1;
-    platform::db::DataSource* DS;
-    QMenuBar* MainMenu1;
-    QMenu* N1; // "Редактирование"
-    QMenu* N2; // "Сервис"
-    QAction* NAdd;
-    QAction* NEdit;
-    QAction* NDel;
-    QAction* NPost;
-    QAction* NCancel;
-    QAction* NDetail;
-    QAction* NSearch;
-    QAction* NRepeatSearch;
 
-    // The search state: the value last confirmed and the field searched.
-    TGridSearch& Search() { return *m_search; }
     // The search loop from the first record, or from the one after the
     // current; database errors are shown in the error window.
     void RunSearch(bool fromFirst);
@@ -117,7 +98,6 @@ protected:
     void UpdateItems();
 
 private:
-    std::unique_ptr<TGridSearch> m_search;
     bool m_editing = false;
     bool m_detail = false;
     bool m_hasDataSet = true;

@@ -7,9 +7,7 @@
 // it; the parts are laid out top to bottom in the order the window adds them.
 
 #include "ui/dialogs/DialogSupport.h"
-#include "ui/dialogs/GridSearch.h"
-
-#include <QDialog>
+#include "ui/dialogs/TableForm.h"
 
 #include <memory>
 
@@ -25,29 +23,12 @@ namespace platform::db {
 class DataSource;
 }
 
-class TReferenceForm : public QDialog {
+class TReferenceForm : public TTableForm {
     Q_OBJECT
 
 public:
     ~TReferenceForm() override;
 
-    platform::db::DataSource* DS;
-    QFrame* MasterPanel; // holds Grid
-    TrDBGrid* Grid;
-    QFrame* DetailPanel;
-    QMenuBar* MainMenu1;
-    QMenu* N1; // "Редактирование"
-    QMenu* N2; // "Сервис"
-    QAction* NAdd;
-    QAction* NEdit;
-    QAction* NDel;
-    QAction* NPost;
-    QAction* NCancel;
-    QAction* NDetail;
-    QAction* NSearch;
-    QAction* NRepeatSearch;
-
-    TGridSearch& Search() { return *m_search; }
     // Whether the user may change the dictionary (read when the window is made).
     bool EditingAllowed() const { return m_editingAllowed; }
 
@@ -69,6 +50,5 @@ protected:
 
 private:
     QVBoxLayout* m_layout;
-    std::unique_ptr<TGridSearch> m_search;
     bool m_editingAllowed;
 };
