@@ -14,26 +14,14 @@ using platform::widgets::DBEdit;
 using platform::widgets::DBRichEdit;
 using platform::widgets::GridColumn;
 
-namespace {
-
-GridColumn column(const char* field, const QString& title, int width = 0) {
-    GridColumn c;
-    c.fieldName = QLatin1String(field);
-    c.title = title;
-    c.width = width;
-    return c;
-}
-
-} // namespace
-
 TBuildFrm::TBuildFrm(QWidget* parent)
     : TBlankFrm(parent) {
     setObjectName(QStringLiteral("BuildFrm"));
     setWindowTitle(QStringLiteral("Стройки"));
 
-    Grid->setColumns({column("BKEY", QStringLiteral("Код")),
-                      column("BNAME", QStringLiteral("Наименование"), 347),
-                      column("BKIND", QStringLiteral("Вид"))});
+    Grid->setColumns({TableColumn("BKEY", QStringLiteral("Код")),
+                      TableColumn("BNAME", QStringLiteral("Наименование"), 347),
+                      TableColumn("BKIND", QStringLiteral("Вид"))});
 
     BKeyEdit = new DBEdit(DetailPanel);
     BKeyEdit->setObjectName(QStringLiteral("BKeyEdit"));

@@ -1,5 +1,8 @@
 #include "ui/dialogs/DialogSupport.h"
 
+#include <QToolBar>
+#include <QToolButton>
+
 #include "app/Settings.h"
 #include "db/DataSet.h"
 #include "db/Errors.h"
@@ -233,4 +236,23 @@ bool PostAndLocateReporting(DataSet* dataSet, const QString& keyName) {
                         ErrorMessage(std::current_exception()));
         return false;
     }
+}
+
+platform::widgets::GridColumn TableColumn(const char* field, const QString& title, int width) {
+    platform::widgets::GridColumn c;
+    c.fieldName = QLatin1String(field);
+    c.title = title;
+    c.width = width;
+    return c;
+}
+
+QToolButton* NewToolButton(QToolBar* bar, const QString& name, QStyle::StandardPixmap icon,
+                           const QString& hint) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setIcon(bar->style()->standardIcon(icon));
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    bar->addWidget(button);
+    return button;
 }

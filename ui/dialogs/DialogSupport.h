@@ -6,11 +6,13 @@
 // dataset operations that report their own failures.
 
 #include "app/ArchiveCore.h"
+#include "widgets/DataSetModel.h"
 
 #include <QColor>
 #include <QPalette>
 #include <QRect>
 #include <QString>
+#include <QStyle>
 #include <QWidget>
 
 #include <exception>
@@ -142,3 +144,12 @@ void PostLeftOver(platform::db::DataSet* dataSet);
 // dataset then stays in its editing state when the post itself failed (the
 // silent abort of a before-post check shows nothing).
 bool PostAndLocateReporting(platform::db::DataSet* dataSet, const QString& keyName);
+
+class QToolBar;
+class QToolButton;
+
+// A grid column of a field with its title (and width; 0: from the field).
+platform::widgets::GridColumn TableColumn(const char* field, const QString& title, int width = 0);
+// A flat tool button with a standard icon and a hint, added to the bar.
+QToolButton* NewToolButton(QToolBar* bar, const QString& name, QStyle::StandardPixmap icon,
+                           const QString& hint);

@@ -22,29 +22,6 @@ using platform::db::Abort;
 using platform::widgets::DBEdit;
 using platform::widgets::GridColumn;
 
-namespace {
-
-QToolButton* toolButton(QToolBar* bar, const QString& name, QStyle::StandardPixmap icon,
-                        const QString& hint) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setIcon(bar->style()->standardIcon(icon));
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    bar->addWidget(button);
-    return button;
-}
-
-GridColumn column(const char* field, const QString& title, int width) {
-    GridColumn c;
-    c.fieldName = QLatin1String(field);
-    c.title = title;
-    c.width = width;
-    return c;
-}
-
-} // namespace
-
 TGipForm::TGipForm(platform::db::Database* database, QWidget* parent)
     : TReferenceForm(parent)
     , m_query(std::make_unique<TRQuery>(database)) {
@@ -69,18 +46,18 @@ TGipForm::TGipForm(platform::db::Database* database, QWidget* parent)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     NewButton =
-        toolButton(ToolBar1, QStringLiteral("NewButton"), QStyle::SP_FileIcon, QStringLiteral("Добавить"));
-    EditButton = toolButton(ToolBar1, QStringLiteral("EditButton"), QStyle::SP_FileDialogDetailedView,
-                            QStringLiteral("Изменить"));
-    DeleteButton =
-        toolButton(ToolBar1, QStringLiteral("DeleteButton"), QStyle::SP_TrashIcon, QStringLiteral("Удалить"));
+        NewToolButton(ToolBar1, QStringLiteral("NewButton"), QStyle::SP_FileIcon, QStringLiteral("Добавить"));
+    EditButton = NewToolButton(ToolBar1, QStringLiteral("EditButton"), QStyle::SP_FileDialogDetailedView,
+                               QStringLiteral("Изменить"));
+    DeleteButton = NewToolButton(ToolBar1, QStringLiteral("DeleteButton"), QStyle::SP_TrashIcon,
+                                 QStringLiteral("Удалить"));
     ToolBar1->addSeparator();
-    DetailButton = toolButton(ToolBar1, QStringLiteral("DetailButton"), QStyle::SP_FileDialogInfoView,
-                              QStringLiteral("Подробно"));
+    DetailButton = NewToolButton(ToolBar1, QStringLiteral("DetailButton"), QStyle::SP_FileDialogInfoView,
+                                 QStringLiteral("Подробно"));
     DetailButton->setCheckable(true);
 
-    Grid->setColumns({column("NAME", QStringLiteral("Краткое имя"), 100),
-                      column("FULLNAME", QStringLiteral("Полное имя"), 300)});
+    Grid->setColumns({TableColumn("NAME", QStringLiteral("Краткое имя"), 100),
+                      TableColumn("FULLNAME", QStringLiteral("Полное имя"), 300)});
 
     NameEdit = new DBEdit(DetailPanel);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));

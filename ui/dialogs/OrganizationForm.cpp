@@ -23,28 +23,6 @@ using platform::db::Abort;
 using platform::widgets::DBGrid;
 using platform::widgets::GridColumn;
 
-namespace {
-
-QToolButton* toolButton(QToolBar* bar, const QString& name, QStyle::StandardPixmap icon,
-                        const QString& hint) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setIcon(bar->style()->standardIcon(icon));
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    bar->addWidget(button);
-    return button;
-}
-
-GridColumn column(const char* field, const QString& title) {
-    GridColumn c;
-    c.fieldName = QLatin1String(field);
-    c.title = title;
-    return c;
-}
-
-} // namespace
-
 TOrganizationForm::TOrganizationForm(platform::db::Database* database, QWidget* parent)
     : TOrganizationForm(database, TArchiveCore::Instance().DebugMode(), parent) {}
 
@@ -64,12 +42,13 @@ TOrganizationForm::TOrganizationForm(platform::db::Database* database, bool debu
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    NewButton = toolButton(ToolBar1, QStringLiteral("NewButton"), QStyle::SP_FileIcon, QStringLiteral("New"));
-    EditButton = toolButton(ToolBar1, QStringLiteral("EditButton"), QStyle::SP_FileDialogDetailedView,
-                            QStringLiteral("Edit"));
+    NewButton =
+        NewToolButton(ToolBar1, QStringLiteral("NewButton"), QStyle::SP_FileIcon, QStringLiteral("New"));
+    EditButton = NewToolButton(ToolBar1, QStringLiteral("EditButton"), QStyle::SP_FileDialogDetailedView,
+                               QStringLiteral("Edit"));
     ToolBar1->addSeparator();
-    DetailButton = toolButton(ToolBar1, QStringLiteral("DetailButton"), QStyle::SP_FileDialogInfoView,
-                              QStringLiteral("Detail"));
+    DetailButton = NewToolButton(ToolBar1, QStringLiteral("DetailButton"), QStyle::SP_FileDialogInfoView,
+                                 QStringLiteral("Detail"));
     DetailButton->setCheckable(true);
 
     Grid = new DBGrid(this);
@@ -147,7 +126,8 @@ TOrganizationForm::TOrganizationForm(platform::db::Database* database, bool debu
     SaveButton->setVisible(false);
     CancelButton->setVisible(false);
     SelectButton->setVisible(false);
-    Grid->setColumns({column("ID", QStringLiteral("Номер")), column("NAME", QStringLiteral("Название"))});
+    Grid->setColumns(
+        {TableColumn("ID", QStringLiteral("Номер")), TableColumn("NAME", QStringLiteral("Название"))});
     UpdateItems();
     resize(530, 380);
 }

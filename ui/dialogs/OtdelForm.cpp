@@ -22,13 +22,6 @@ using platform::widgets::GridColumn;
 
 namespace {
 
-GridColumn column(const char* field, const QString& title) {
-    GridColumn c;
-    c.fieldName = QLatin1String(field);
-    c.title = title;
-    return c;
-}
-
 const QString kKey = QStringLiteral("OTDELID");
 
 } // namespace
@@ -94,8 +87,9 @@ TOtdelForm::TOtdelForm(platform::db::Database* database, QWidget* parent)
 
     m_query->open();
     DS->setDataSet(m_query.get());
-    Grid->setColumns({column("OTDELID", QStringLiteral("Номер")), column("OTDEL", QStringLiteral("Отдел")),
-                      column("BOSS", QStringLiteral("Начальник отдела"))});
+    Grid->setColumns({TableColumn("OTDELID", QStringLiteral("Номер")),
+                      TableColumn("OTDEL", QStringLiteral("Отдел")),
+                      TableColumn("BOSS", QStringLiteral("Начальник отдела"))});
     // Changes go through the menu; users who may not change data cannot type into the grid either.
     Grid->setReadOnly(!EditingAllowed());
     Grid->installEventFilter(this);

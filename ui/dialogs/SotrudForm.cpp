@@ -24,18 +24,6 @@ using platform::widgets::DBEdit;
 using platform::widgets::DBValueComboBox;
 using platform::widgets::GridColumn;
 
-namespace {
-
-GridColumn column(const char* field, const QString& title, int width = 0) {
-    GridColumn c;
-    c.fieldName = QLatin1String(field);
-    c.title = title;
-    c.width = width;
-    return c;
-}
-
-} // namespace
-
 TSotrudForm::TSotrudForm(platform::db::Database* database, QWidget* parent)
     : TReferenceForm(parent)
     , m_otdel(std::make_unique<platform::db::Query>(database))
@@ -76,8 +64,9 @@ TSotrudForm::TSotrudForm(platform::db::Database* database, QWidget* parent)
     N2->addAction(NClose);
     addAction(NClose);
 
-    Grid->setColumns({column("TABNOM", QStringLiteral("Таб.№"), 44),
-                      column("FIO", QStringLiteral("ФИО"), 200), column("OTDEL", QStringLiteral("Отдел"))});
+    Grid->setColumns({TableColumn("TABNOM", QStringLiteral("Таб.№"), 44),
+                      TableColumn("FIO", QStringLiteral("ФИО"), 200),
+                      TableColumn("OTDEL", QStringLiteral("Отдел"))});
 
     TabNomEdit = new DBEdit(DetailPanel);
     TabNomEdit->setObjectName(QStringLiteral("TabNomEdit"));
