@@ -18,6 +18,14 @@ struct TCommandHooks {
     Action Add, Change, Delete, SaveChanges, CancelChanges;
     Action RemoveDebt;
     Action ViewSmetFile;
+    // The letters' part of that editing: adding a letter, saving and
+    // cancelling it ("Сохранить изменения", "Отменить изменения" and the
+    // outgoing panel's "Сохранить" and "Отмена"), with the letters'
+    // numbering and the check of the object code. Until it is set, adding a
+    // letter returns to browsing at once, and a letter's save posts it as it
+    // stands (its cancel cancels it).
+    Action AddLetterOut, AddLetterIn;
+    Action SaveLetterOut, SaveLetterIn, CancelLetterOut;
 
     // Folders and checks.
     Action CheckNoteDocuments;   // "Проверка наличия док-ов ПЗ"

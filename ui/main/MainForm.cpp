@@ -15,6 +15,7 @@
 #include "ui/dialogs/Dictionaries.h"
 #include "ui/main/Cascades.h"
 #include "ui/main/CommandHandlers.h"
+#include "ui/main/DocumentEditing.h"
 #include "ui/main/GridSorting.h"
 #include "ui/main/LogPage.h"
 #include "ui/main/MainCommands.h"
@@ -65,6 +66,7 @@ TMainForm::TMainForm(QWidget* parent)
     m_cascades = std::make_unique<TMainCascades>(*this);
     m_layout = std::make_unique<TMainLayout>(*this);
     m_handlers = std::make_unique<TMainCommandHandlers>(*this, m_hooks);
+    m_documentEditing = std::make_unique<TDocumentEditing>(*this);
     for (TrDBGrid* grid : {m_view.PrjGrid, m_view.NGrid, m_view.SGrid, m_view.DGrid, m_view.PosGrid,
                            m_view.D2Grid, m_view.LetIshGrid, m_view.LetVhGrid, m_view.GridProt})
         connect(grid, &TrDBGrid::columnClick, this,
@@ -345,7 +347,9 @@ void TMainForm::CreationSteps() {
     AddOrganizationColumn(m_view);
     // The screen saver, once both databases are connected.
     m_saver = std::make_unique<TScrnFrm>(this);
-    m_handlers->StartScreenSaver = [this] { m_saver->Start(); };
+    m_handlers->StartScreenSaver = [this] {
+        m_saver->Start();
+    };
 }
 
 void TMainForm::EndOnSignal(int signalNumber) {

@@ -11,6 +11,7 @@
 //   PageSetup      what a page change sets up and reloads
 //   Cascades       the master/detail reloads and LocateDocument
 //   MainEditing    browsing and editing: modes, panels, saving
+//   DocumentEditing the editing commands and the panels' side commands
 //   MainLayout     the layout kept in the registry
 //   LogPage        the debug mode's log page
 
@@ -28,6 +29,7 @@
 class QAction;
 class QMenu;
 class TDM;
+class TDocumentEditing;
 class TLogPage;
 class TMainCascades;
 class TMainCommandHandlers;
@@ -80,6 +82,7 @@ public:
     TPageSetup& Pages() const { return *m_pages; }
     TMainLayout& Layout() const { return *m_layout; }
     TMainCommandHandlers& Handlers() const { return *m_handlers; }
+    TDocumentEditing& DocumentEditing() const { return *m_documentEditing; }
     // Where the commands hand their work to the rest of the program.
     TCommandHooks& Hooks() { return m_hooks; }
 
@@ -155,6 +158,7 @@ private:
     std::unique_ptr<TMainLayout> m_layout;
     TCommandHooks m_hooks;
     std::unique_ptr<TMainCommandHandlers> m_handlers;
+    std::unique_ptr<TDocumentEditing> m_documentEditing;
     std::unique_ptr<TLogPage> m_logPage;
     std::unique_ptr<TScrnFrm> m_saver;
     bool m_closing = false;

@@ -392,6 +392,9 @@ void CreateWindowQueries(TMainView& v, TDM& dm) {
     v.qListsOfDraft = dm.NewArchiveQuery(
         QStringLiteral("SELECT * FROM LISTS WHERE DRAFTID = :ID ORDER BY INDICATION,LKEY"));
     v.qListsOfDraft->setObjectName(QStringLiteral("qListsOfDraft"));
+    // Sheets are added and changed through the sheet panel only.
+    v.qListsOfDraft->setRequestLive(true);
+    v.GridLists->setReadOnly(true);
     v.DSLists->setDataSet(v.qListsOfDraft.get());
 }
 
