@@ -343,7 +343,16 @@ void TDataNavigator::updateButtons() {
     DataSet* ds = m_source ? m_source->dataSet() : nullptr;
     const bool rows = ds && ds->isActive() && !ds->isEmpty();
     PriorButton->setEnabled(rows && ds->currentRow() > 0);
-    NextButton->setEnabled(rows && !(ds->allRowsFetched() && ds->currentRow() >= ds->rowCount() - 1));
+    bool more = rows && ds->currentRow() < ds->rowCount() - 1;
+    if (rows && !more && !ds->allRowsFetched()) {
+        // Whether a row follows the last one read: read one more.
+        try {
+            more = ds->fetchMore(1) > 0;
+        } catch (...) {
+            more = true; // the move itself will report the error
+        }
+    }
+    NextButton->setEnabled(more);
 }
 
 // ----------------------------------------------------- folder page windows
