@@ -1,8 +1,9 @@
 #pragma once
 
-// The controls of the document file windows: a folder tree, a file list and
-// the filter box, and what the windows do with a chosen file (open it in the
-// desktop, save a copy of it).
+// The controls of the document file windows: a folder tree, a file list, the
+// filter box and a navigator; what the windows do with a chosen file (open
+// it in the desktop, save a copy of it); and the base of the windows with a
+// page of folders and a page of files.
 //
 // Folders are read with QDir when they are shown, all at once, so the lists
 // are complete as soon as a folder is set. Paths use the native separator.
@@ -14,7 +15,14 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
+
+namespace platform::db {
+class DataSource;
+}
 
 // The results the file windows close with besides QDialog::Rejected.
 enum TFileWindowResult {
@@ -130,14 +138,6 @@ void OpenDocumentFile(const QString& path);
 bool SaveDocumentFileAs(QWidget* parent, const QString& path);
 
 // ------------------------------------------------------------------ windows
-
-class QTabWidget;
-class QToolButton;
-class QVBoxLayout;
-
-namespace platform::db {
-class DataSource;
-}
 
 // Prior and Next over a data source's dataset. Moved() follows a move the
 // user made; a failed move shows the error window.
