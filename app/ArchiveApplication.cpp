@@ -2,11 +2,14 @@
 
 #include "app/ArchiveCore.h"
 #include "app/DocumentStore.h"
-#include "app/FolderBrowser.h"
 #include "data/DataMod.h"
 #include "db/Query.h"
 #include "db/RTables.h"
 #include "desktop/Interaction.h"
+#include "desktop/ProgramLog.h"
+#include "desktop/SafeApplication.h"
+
+#include <QDialog>
 
 using namespace docstore;
 using platform::db::DataSet;
@@ -14,6 +17,8 @@ using platform::db::DataSet;
 namespace {
 
 const QChar kQuote(u'"');
+
+TFolderWindowFactory g_folderWindowFactory = nullptr;
 
 // "Путь "<path>" не найден."
 QString pathNotFound(const QString& path) {
@@ -63,10 +68,30 @@ void setIncomingLetterMark(int letvhid, bool found) {
                         {found ? QStringLiteral("+") : QString(), letvhid});
 }
 
-// Shows a folder in the program's folder browser, modally.
-void browseFolder(const QString& caption, const QString& folder) {
-    TFolderBrowser browser(caption, folder);
-    platform::interaction().execDialog(&browser);
+// Shows a folder in the program's window of that kind, modally; without the
+// windows (a program that registered none) the desktop shows it.
+void browseFolder(TFolderWindow kind, const QString& folder) {
+    if (g_folderWindowFactory) {
+        if (std::unique_ptr<QDialog> window = g_folderWindowFactory(kind, folder)) {
+            platform::interaction().execDialog(window.get());
+            return;
+        }
+    }
+    platform::interaction().openPath(folder);
+}
+
+// Whether `name` holds `number` + "." at a place where the number is not
+// the end of a longer one: estimate 5 is in "Смета 5.doc" and "5.xls", not
+// in "15.doc".
+bool holdsEstimateNumber(const QString& name, const QString& number) {
+    const QString needle = number + u'.';
+    const bool afterDigit = number.front().isDigit();
+    for (qsizetype at = name.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0;
+         at = name.indexOf(needle, at + 1, Qt::CaseInsensitive)) {
+        if (!afterDigit || at == 0 || !name.at(at - 1).isDigit())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -182,7 +207,7 @@ bool TArchiveApplication::OpenSheet(int listId, SheetFile kind) {
             folder + (indication.isEmpty() ? QStringLiteral("лист ") + lkeyText : SafeFileName(indication));
         const bool found = FolderExists(sheetFolder);
         if (found)
-            browseFolder(QStringLiteral("Листы чертежа"), sheetFolder);
+            browseFolder(TFolderWindow::SheetFiles, sheetFolder);
         else
             ShowMessage(QStringLiteral("Путь не найден!"));
         if (scan)
@@ -242,7 +267,7 @@ bool TArchiveApplication::OpenEquipmentDrawing(DataSet* positions, DataSet* proj
         return true;
     }
     if (FolderExists(r + name)) {
-        browseFolder(QStringLiteral("Просмотр чертежей НО"), r + name);
+        browseFolder(TFolderWindow::EquipmentDrawingFiles, r + name);
         return true;
     }
     ShowMessage(QStringLiteral("Файл не найден!"));
@@ -299,7 +324,189 @@ void TArchiveApplication::ShowSmetCopies(int smetId) {
     Q_UNUSED(smetId);
 }
 
-bool TArchiveApplication::OpenSmetFile(int) {
-    // Comes with the estimate lookup of the document file dialogs.
-    return false;
+// ----------------------------------------------------------- note folders
+
+bool TArchiveApplication::FindProjectEntry(const QString& buildFolder, const QString& key, QString* entry) {
+    // An empty key would take whatever folder comes first.
+    if (key.isEmpty())
+        return false;
+    return FindEntryByPrefix(buildFolder, key + u'_', entry) || FindEntryByKey(buildFolder, key, entry);
+}
+
+bool TArchiveApplication::FindNoteFolder(int bkey, const QString& pkind, const QString& pkey, int invnum,
+                                         QString* path) {
+    try {
+        TArchiveCore& core = TArchiveCore::Instance();
+        QString r = core.GetDocumentRoot();
+        const QString b = Pad3(bkey);
+        QString entry;
+        if (!FindEntryByKey(r, b, &entry)) {
+            ShowMessage(pathNotFound(r + b + u'*'));
+            return false;
+        }
+
+        r += entry + Separator();
+        const QString key = TrimTrailingBlanks(pkey);
+        const QString stage = TrimTrailingBlanks(pkind);
+        // A project without a stage is named by its key, one without a key
+        // by its stage, as the project folders are.
+        const QString k = stage.isEmpty() ? key : key.isEmpty() ? stage : key + u'-' + stage;
+        if (!FindProjectEntry(r, k, &entry)) {
+            ShowMessage(pathNotFound(r + k + u'*'));
+            return false;
+        }
+
+        // Note folders are named by the inventory number padded to three
+        // digits or as written: both are found, the padded one first.
+        r += entry + Separator() + core.NotesFolder() + Separator();
+        const QString padded = Pad3(invnum);
+        const QString plain = QString::number(invnum);
+        if (!FindProjectEntry(r, padded, &entry) &&
+            (plain == padded || !FindProjectEntry(r, plain, &entry))) {
+            ShowMessage(pathNotFound(r + padded + u'*'));
+            return false;
+        }
+
+        r += entry + Separator();
+        if (!FolderExists(r)) {
+            ShowMessage(QStringLiteral("Пояснительная записка не найдена!"));
+            return false;
+        }
+        if (path)
+            *path = r;
+        return true;
+    } catch (...) {
+        platform::writeLog(QStringLiteral("Поиск папки пояснительной записки: ") +
+                           platform::exceptionText(std::current_exception()));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- estimates
+
+QString TArchiveApplication::FindSmetsFolder(int bkey, const QString& pkey, const QString& pkind) const {
+    const TArchiveCore& core = TArchiveCore::Instance();
+    QString r = core.GetDocumentRoot();
+    QString entry;
+    if (!FindEntryByKey(r, Pad3(bkey), &entry))
+        return QString();
+    r += entry + Separator();
+    if (!FindProjectEntry(r, TrimTrailingBlanks(pkey) + u'-' + TrimTrailingBlanks(pkind), &entry))
+        return QString();
+    r += entry + Separator() + core.SmetsFolder() + Separator();
+    return FolderExists(r) ? r : QString();
+}
+
+bool TArchiveApplication::LocateSmetFile(int bkey, const QString& pkey, const QString& pkind,
+                                         const QString& snomer, const QString& abcnomer, QString* path,
+                                         QString* message) const {
+    auto fail = [&](const QString& text) {
+        if (message)
+            *message = text;
+        return false;
+    };
+    const TArchiveCore& core = TArchiveCore::Instance();
+    QString r = core.GetDocumentRoot();
+    const QString b = Pad3(bkey);
+    QString entry;
+    if (!FindEntryByKey(r, b, &entry))
+        return fail(pathNotFound(r + b + u'*'));
+
+    r += entry + Separator();
+    const QString k = TrimTrailingBlanks(pkey) + u'-' + TrimTrailingBlanks(pkind);
+    if (!FindProjectEntry(r, k, &entry))
+        return fail(pathNotFound(r + k + u'*'));
+
+    r += entry + Separator() + core.SmetsFolder() + Separator();
+    const QString abc = TrimTrailingBlanks(abcnomer);
+    const QString number = TrimTrailingBlanks(snomer);
+    bool found = false;
+    if (!abc.isEmpty()) {
+        found = FindFirstMatch(r, QStringLiteral("*(") + WildcardLiteral(abc) + QStringLiteral(").doc"),
+                               &entry, EntryKinds::Any);
+    } else if (!number.isEmpty()) {
+        found =
+            FindFirstMatch(r, u'*' + WildcardLiteral(number) + QStringLiteral(".*"), &entry, EntryKinds::Any,
+                           [&](const QString& name) { return holdsEstimateNumber(name, number); });
+    }
+    // An estimate without a number names no file (its pattern would take
+    // the first file of the folder).
+    if (!found)
+        return fail(QStringLiteral("Файл не найден!"));
+    if (path)
+        *path = r + entry;
+    return true;
+}
+
+bool TArchiveApplication::FindSmetFile(int smetId, QString* path) {
+    TDM* dm = TArchiveCore::Instance().DataModule();
+    int projId = 0;
+    QString snomer;
+    QString abcnomer;
+    bool exists = false;
+    {
+        platform::db::Query q(dm->Base());
+        q.setSql(QStringLiteral("SELECT PROJID, SNOMER, ABCNOMER FROM SMETS2 WHERE SMETID = :ID"));
+        q.paramByName(QStringLiteral("ID")).setAsInteger(smetId);
+        q.open();
+        if (!q.isEmpty()) {
+            exists = true;
+            projId = integer(&q, QStringLiteral("PROJID"));
+            snomer = text(&q, QStringLiteral("SNOMER"));
+            abcnomer = text(&q, QStringLiteral("ABCNOMER"));
+        }
+        q.close();
+    }
+    if (!exists) {
+        ShowMessage(QStringLiteral("Файл не найден!"));
+        return false;
+    }
+    const TArchiveProjectRec project = dm->ReadProject(projId);
+    QString message;
+    if (!LocateSmetFile(dm->BuildKey(project.BuildId), project.PKey, project.PKind, snomer, abcnomer, path,
+                        &message)) {
+        ShowMessage(message);
+        dm->ClearSmetFileMark(smetId);
+        return false;
+    }
+    dm->SetSmetFileMark(smetId);
+    return true;
+}
+
+bool TArchiveApplication::OpenSmetFile(int smetId) {
+    QString path;
+    if (!FindSmetFile(smetId, &path))
+        return false;
+    platform::interaction().openPath(path);
+    return true;
+}
+
+// --------------------------------------------------------- outgoing letters
+
+TLetterTarget TArchiveApplication::OutgoingLetterTarget(const QString& shifrpodr, int shifrnom,
+                                                        const QString& invnum, const QString& whom,
+                                                        const QDate& letterDate) const {
+    const TArchiveCore& core = TArchiveCore::Instance();
+    TLetterTarget target;
+    target.FileName = QStringLiteral("Письмо_") + shifrpodr + u'-' + QString::number(shifrnom) + u'-' +
+                      invnum + u'_' + CleanFileName(TrimTrailingBlanks(whom)) + QStringLiteral(".doc");
+    const QString root = core.GetDocumentRoot();
+    QString entry;
+    if (FindEntryByKey(root, Pad3(shifrnom), &entry)) {
+        // The year of the letter, under which the letter's lookup reads it.
+        const QDate date = letterDate.isValid() ? letterDate : QDate::currentDate();
+        target.Folder =
+            root + entry + Separator() + core.OutLettersFolder() + Separator() + DocumentsFolderName(date);
+    }
+    return target;
+}
+
+// ------------------------------------------------------------ folder windows
+
+void TArchiveApplication::SetFolderWindowFactory(TFolderWindowFactory factory) {
+    g_folderWindowFactory = factory;
+}
+
+TFolderWindowFactory TArchiveApplication::FolderWindowFactory() {
+    return g_folderWindowFactory;
 }

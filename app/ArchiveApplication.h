@@ -11,10 +11,31 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
+
+class QDialog;
+
 namespace platform::db {
 class DataSet;
 class Query;
 } // namespace platform::db
+
+// The windows in which a found folder is shown.
+enum class TFolderWindow {
+    SheetFiles,           // a multi-file sheet's folder ("Листы чертежа")
+    EquipmentDrawingFiles // an equipment drawing's folder ("Просмотр чертежей НО")
+};
+
+// Makes the window of a kind, its folder tree set to `folder`. The windows
+// belong to the user interface, which registers the maker at start
+// (RegisterDocumentFileWindows); app/ knows only this pointer.
+using TFolderWindowFactory = std::unique_ptr<QDialog> (*)(TFolderWindow kind, const QString& folder);
+
+// Where an outgoing letter's file goes: its name and folder.
+struct TLetterTarget {
+    QString FileName; // "Письмо_" SHIFRPODR "-" SHIFRNOM "-" INVNUM "_" WHOM ".doc"
+    QString Folder; // build folder + OutLettersFolder + "Документы_" + year; empty without a build folder
+};
 
 class TArchiveApplication {
 public:
@@ -57,10 +78,47 @@ public:
     bool OpenIncomingLetter(int objectNumber, bool openFile, const QDate& dateReceived, int invnum,
                             int letvhid);
 
+    // The folder of an explanatory note: build folder (Pad3 of BKEY),
+    // project folder (PKEY-PKIND, or the one given alone, with "_" after it
+    // first, then the key alone), notes folder, note folder (the inventory
+    // number padded as Pad3, then as written; "_" after it first, then the
+    // number alone). On success `path` holds the folder with a separator at
+    // its end. A failing step shows its message; an unexpected error ends
+    // the lookup silently.
+    bool FindNoteFolder(int bkey, const QString& pkind, const QString& pkey, int invnum, QString* path);
+
+    // The file of an estimate: in the estimates folder of its project the
+    // first entry whose name ends with "(" + ABCNOMER + ").doc", or, without
+    // ABCNOMER, holds SNOMER + "." (not right after a digit, so that
+    // estimate 5 does not take "15.doc"). Sets the estimate's file mark
+    // (W_File) when found and clears it otherwise; a failing step shows its
+    // message.
+    bool FindSmetFile(int smetId, QString* path);
+    // The same walk without the database: the estimate's build, project and
+    // numbers given. On failure `message` (when given) holds what to show.
+    bool LocateSmetFile(int bkey, const QString& pkey, const QString& pkind, const QString& snomer,
+                        const QString& abcnomer, QString* path, QString* message = nullptr) const;
+    // The estimates folder of a project (with a separator at its end), or
+    // empty when a folder on the way is missing. Shows nothing.
+    QString FindSmetsFolder(int bkey, const QString& pkey, const QString& pkind) const;
+
     // The file of an estimate (FindSmetFile), opened in the desktop; sets the
     // estimate's file mark when found and clears it otherwise. False (after
     // the lookup's message) when it is not found.
     bool OpenSmetFile(int smetId);
+
+    // The name and folder under which an outgoing letter is filed. The
+    // folder is that of the letter date's year (today's when the date is not
+    // valid), as the letter's lookup reads it; WHOM is cleaned of what a
+    // file name cannot hold (CleanFileName). Without a build folder of
+    // SHIFRNOM the folder is empty.
+    TLetterTarget OutgoingLetterTarget(const QString& shifrpodr, int shifrnom, const QString& invnum,
+                                       const QString& whom, const QDate& letterDate) const;
+
+    // The maker of the folder windows (null: a found folder is handed to
+    // the desktop).
+    static void SetFolderWindowFactory(TFolderWindowFactory factory);
+    static TFolderWindowFactory FolderWindowFactory();
 
     // The sheets and copies dialogs.
     void ShowSheets(platform::db::Query* sheets);
@@ -73,4 +131,7 @@ private:
 
     enum class SheetFile { Drawing, Scan };
     bool OpenSheet(int listId, SheetFile kind);
+    // The project folder in `buildFolder` whose name begins with key + "_",
+    // failing that with the key alone (FindEntryByKey).
+    static bool FindProjectEntry(const QString& buildFolder, const QString& key, QString* entry);
 };

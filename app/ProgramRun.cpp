@@ -6,6 +6,7 @@
 #include "db/RTables.h"
 #include "desktop/ProgramLog.h"
 #include "desktop/SafeApplication.h"
+#include "ui/dialogs/DocumentFiles.h"
 #include "ui/main/MainForm.h"
 
 #include <QLocale>
@@ -25,6 +26,7 @@ int RunArchive(int& argc, char** argv, const TProgramHooks& hooks) {
             hooks.beforeStart();
         TArchiveCore::Instance();
         TArchiveApplication::Instance();
+        RegisterDocumentFileWindows();
 
         TMainForm window;
         const int exitCode = window.Startup();

@@ -1,7 +1,9 @@
 // The document store: name building, the one-folder searches, and the
 // lookups of TArchiveCore and TArchiveApplication against a small store in a
 // temporary folder and a real archive database (messages, result codes,
-// opened files, browsed folders and the file marks written back).
+// opened files, browsed folders and the file marks written back): note PDFs,
+// note folders, estimate files, sheets, equipment drawings, letters and
+// protocols.
 
 #include "ScriptedInteraction.h"
 #include "TempDatabase.h"
@@ -10,10 +12,11 @@
 #include "app/ArchiveApplication.h"
 #include "app/ArchiveCore.h"
 #include "app/DocumentStore.h"
-#include "app/FolderBrowser.h"
 #include "data/DataMod.h"
 #include "db/Query.h"
 #include "db/RTables.h"
+#include "ui/dialogs/DocumentFiles.h"
+#include "ui/dialogs/FolderFilesForms.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +29,8 @@ using Kind = ScriptedInteraction::Kind;
 namespace {
 
 const QString kNotes = QStringLiteral("ПЗ");
+const QString kSmets = QStringLiteral("Сметы");
+const QString kOutLetters = QStringLiteral("Исходящие");
 const QString kDrafts = QStringLiteral("Чертежи");
 const QString kPositions = QStringLiteral("НО");
 const QString kInLetters = QStringLiteral("Входящие");
@@ -36,6 +41,12 @@ struct Outcome {
     QStringList messages;
     QStringList opened;
 };
+
+// The caption and folder of the folder window a lookup showed.
+QString shownWindow(QDialog& dialog) {
+    auto* window = qobject_cast<TFolderViewForm*>(&dialog);
+    return window ? window->windowTitle() + u'|' + WithSeparator(window->Directory()) : QString();
+}
 
 } // namespace
 
@@ -66,9 +77,19 @@ private Q_SLOTS:
     void notePdf();
     void notePdfWithoutNote();
 
+    void noteFolder_data();
+    void noteFolder();
+
+    void smetFile_data();
+    void smetFile();
+    void smetFileOfNoEstimate();
+
+    void letterTarget_data();
+    void letterTarget();
+
     void sheetFiles_data();
     void sheetFiles();
-    void folderBrowserOpensFiles();
+    void folderWithoutWindowsGoesToTheDesktop();
 
     void equipmentDrawing_data();
     void equipmentDrawing();
@@ -105,6 +126,7 @@ void TestDocumentStore::initTestCase() {
         {QStringLiteral("SERVER NAME=") + m_db->path(), QStringLiteral("USER NAME=ARCHOP")});
     m_dm->Base()->open();
     TArchiveCore::Instance().SetDataModule(m_dm.get());
+    RegisterDocumentFileWindows();
 }
 
 void TestDocumentStore::cleanupTestCase() {
@@ -115,15 +137,17 @@ void TestDocumentStore::cleanupTestCase() {
 
 void TestDocumentStore::init() {
     for (const char* table :
-         {"BUILDS", "PROJECTS", "NOTES", "DRAFTS", "LISTS", "D2POSIT", "DRAFTS2", "LETTERVH"})
+         {"BUILDS", "PROJECTS", "NOTES", "SMETS2", "DRAFTS", "LISTS", "D2POSIT", "DRAFTS2", "LETTERVH"})
         exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     m_store = std::make_unique<QTemporaryDir>();
     QVERIFY(m_store->isValid());
     TArchiveCore& core = TArchiveCore::Instance();
     setRoot(QDir::toNativeSeparators(m_store->path() + QStringLiteral("/share")), QStringLiteral("store"));
     core.SetArchiveParam(3, kNotes);
+    core.SetArchiveParam(4, kSmets);
     core.SetArchiveParam(5, kDrafts);
     core.SetArchiveParam(6, kPositions);
+    core.SetArchiveParam(13, kOutLetters);
     core.SetArchiveParam(14, kInLetters);
     core.SetArchiveParam(15, kProtocols);
     QVERIFY(QDir().mkpath(m_root));
@@ -355,25 +379,39 @@ void TestDocumentStore::emptyRootIsNeverSearched() {
         QString());
     QCOMPARE(error, QStringLiteral("Путь \"") + root + QStringLiteral("007*\" не найден."));
     QCOMPARE(TArchiveCore::Instance().GetProtocolsPath(QStringLiteral("007")), root);
+    QCOMPARE(TArchiveApplication::Instance().FindSmetsFolder(7, QStringLiteral("3"), QStringLiteral("Р")),
+             QString());
+    QCOMPARE(TArchiveApplication::Instance()
+                 .OutgoingLetterTarget(QStringLiteral("1"), 7, QStringLiteral("2"), QStringLiteral("Кому"),
+                                       QDate(2023, 1, 1))
+                 .Folder,
+             QString());
 
     exec(QStringLiteral("INSERT INTO BUILDS (BUILDID, BKEY) VALUES (1, 7)"));
     exec(QStringLiteral("INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND) VALUES (1, 1, '3', 'Р')"));
     exec(QStringLiteral("INSERT INTO NOTES (NOTEID, PROJID, INVNUM, F_PDF) VALUES (1, 1, 5678, '+')"));
+    exec(QStringLiteral("INSERT INTO SMETS2 (SMETID, PROJID, SNOMER, W_FILE) VALUES (2, 1, '5', '+')"));
     {
         ScriptedInteractionScope ui;
-        ui->expectMessage().expectMessage();
+        ui->expectMessage().expectMessage().expectMessage().expectMessage();
         m_dm->qNotes()->paramByName(QStringLiteral("ID")).setAsInteger(1);
         m_dm->qNotes()->open();
         QCOMPARE(TArchiveApplication::Instance().OpenNotePdf(m_dm->qNotes()),
                  int(TArchiveApplication::NotePdfNoBuildFolder));
         QVERIFY(!TArchiveCore::Instance().OpenProtocolDocument(QStringLiteral("\\a.pdf")));
+        QVERIFY(!TArchiveApplication::Instance().FindNoteFolder(7, QStringLiteral("Р"), QStringLiteral("3"),
+                                                                5678, &name));
+        QVERIFY(!TArchiveApplication::Instance().OpenSmetFile(2));
         const Outcome o = outcome(ui.service());
         QCOMPARE(o.messages,
                  (QStringList{QStringLiteral("Директория \"") + root + QStringLiteral("007*\" не найдена!"),
-                              QStringLiteral("Путь \"") + root + QStringLiteral("\" не найден.")}));
+                              QStringLiteral("Путь \"") + root + QStringLiteral("\" не найден."),
+                              QStringLiteral("Путь \"") + root + QStringLiteral("007*\" не найден."),
+                              QStringLiteral("Путь \"") + root + QStringLiteral("007*\" не найден.")}));
         QVERIFY(o.opened.isEmpty());
     }
     QCOMPARE(scalar(QStringLiteral("SELECT TRIM(F_PDF) FROM NOTES WHERE NOTEID = 1")), QString());
+    QCOMPARE(scalar(QStringLiteral("SELECT W_FILE FROM SMETS2 WHERE SMETID = 2")), QString());
     QVERIFY(QDir::setCurrent(previous));
 }
 
@@ -491,6 +529,267 @@ void TestDocumentStore::notePdfWithoutNote() {
     m_dm->qNotes()->paramByName(QStringLiteral("ID")).setAsInteger(1);
     m_dm->qNotes()->open();
     QCOMPARE(TArchiveApplication::Instance().OpenNotePdf(m_dm->qNotes()), -10); // no rows
+    QVERIFY(ui->calls().isEmpty());
+}
+
+// ------------------------------------------------------------- note folders
+
+void TestDocumentStore::noteFolder_data() {
+    QTest::addColumn<int>("bkey");
+    QTest::addColumn<QString>("pkey");
+    QTest::addColumn<QString>("pkind");
+    QTest::addColumn<int>("invnum");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("folder");  // found: the folder
+    QTest::addColumn<QString>("message"); // not found: the message
+
+    const QString notes = QStringLiteral("007_Семь/3-Р_Корпус/ПЗ/");
+    QTest::newRow("build 7") << 7 << "3"
+                             << "Р" << 5678 << QStringList{notes + "5678_Записка/"}
+                             << "@" + notes + "5678_Записка/"
+                             << "";
+    QTest::newRow("build 45") << 45 << "3"
+                              << "Р" << 5678
+                              << QStringList{QStringLiteral("045_Бета/3-Р_К/ПЗ/5678/"),
+                                             "045_Альфа/3-Р_К/ПЗ/5678/"}
+                              << "@045_Альфа/3-Р_К/ПЗ/5678/"
+                              << "";
+    QTest::newRow("build 120 beside 1200")
+        << 120 << "3"
+        << "Р" << 5678 << QStringList{QStringLiteral("1200_Другая/3-Р_К/ПЗ/5678/"), "120_Своя/3-Р_К/ПЗ/5678/"}
+        << "@120_Своя/3-Р_К/ПЗ/5678/"
+        << "";
+    // "3-Р Корпус" comes first by name; the key with "_" wins all the same.
+    QTest::newRow("key and underscore before the key")
+        << 7 << "3"
+        << "Р" << 5678
+        << QStringList{QStringLiteral("007_Семь/3-Р Корпус/ПЗ/5678_А/"), "007_Семь/3-Р_Корпус/ПЗ/5678_Б/"}
+        << "@007_Семь/3-Р_Корпус/ПЗ/5678_Б/"
+        << "";
+    QTest::newRow("the key alone") << 7 << "3"
+                                   << "Р" << 5678
+                                   << QStringList{QStringLiteral("007_Семь/3-Р Корпус/ПЗ/5678/")}
+                                   << "@007_Семь/3-Р Корпус/ПЗ/5678/"
+                                   << "";
+    QTest::newRow("empty stage") << 7 << "12"
+                                 << "" << 5678
+                                 << QStringList{QStringLiteral("007_Семь/12-Р_Другой/ПЗ/5678/"),
+                                                "007_Семь/12_Насосная/ПЗ/5678/"}
+                                 << "@007_Семь/12_Насосная/ПЗ/5678/"
+                                 << "";
+    QTest::newRow("empty key") << 7 << ""
+                               << "Р" << 5678 << QStringList{QStringLiteral("007_Семь/Р_Общий/ПЗ/5678_/")}
+                               << "@007_Семь/Р_Общий/ПЗ/5678_/"
+                               << "";
+    QTest::newRow("stage Р beside stage РП")
+        << 7 << "12"
+        << "Р" << 5678
+        << QStringList{QStringLiteral("007_Семь/12-РП_Другой/ПЗ/5678/"), "007_Семь/12-Р Корпус/ПЗ/5678/"}
+        << "@007_Семь/12-Р Корпус/ПЗ/5678/"
+        << "";
+    QTest::newRow("number padded") << 7 << "3"
+                                   << "Р" << 5 << QStringList{notes + "005_Записка/"}
+                                   << "@" + notes + "005_Записка/"
+                                   << "";
+    QTest::newRow("number as written")
+        << 7 << "3"
+        << "Р" << 5 << QStringList{notes + "5_Записка/"} << "@" + notes + "5_Записка/"
+        << "";
+    QTest::newRow("padded number first")
+        << 7 << "3"
+        << "Р" << 5 << QStringList{notes + "5_Старая/", notes + "005_Новая/"} << "@" + notes + "005_Новая/"
+        << "";
+    QTest::newRow("number alone") << 7 << "3"
+                                  << "Р" << 45 << QStringList{notes + "450_Другая/", notes + "045/"}
+                                  << "@" + notes + "045/"
+                                  << "";
+
+    QTest::newRow("no build folder") << 7 << "3"
+                                     << "Р" << 5678
+                                     << QStringList{QStringLiteral("0070_Другая/3-Р_К/ПЗ/5678/")} << ""
+                                     << "Путь \"@007*\" не найден.";
+    QTest::newRow("no project folder")
+        << 7 << "3"
+        << "Р" << 5678 << QStringList{QStringLiteral("007_Семь/3-РП_Корпус/ПЗ/5678/")} << ""
+        << "Путь \"@007_Семь/3-Р*\" не найден.";
+    QTest::newRow("neither key nor stage")
+        << 7 << ""
+        << "" << 5678 << QStringList{QStringLiteral("007_Семь/3-Р_К/ПЗ/5678/")} << ""
+        << "Путь \"@007_Семь/*\" не найден.";
+    QTest::newRow("no note folder") << 7 << "3"
+                                    << "Р" << 5 << QStringList{notes + "50_Другая/", notes + "0050/"} << ""
+                                    << "Путь \"@" + notes + "005*\" не найден.";
+    QTest::newRow("note entry is a file") << 7 << "3"
+                                          << "Р" << 5678 << QStringList{notes + "5678_Записка.pdf"} << ""
+                                          << "Пояснительная записка не найдена!";
+}
+
+void TestDocumentStore::noteFolder() {
+    QFETCH(int, bkey);
+    QFETCH(QString, pkey);
+    QFETCH(QString, pkind);
+    QFETCH(int, invnum);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    makeEntries(entries);
+
+    ScriptedInteractionScope ui;
+    if (!message.isEmpty())
+        ui->expectMessage();
+    QString path = QStringLiteral("unchanged");
+    QCOMPARE(TArchiveApplication::Instance().FindNoteFolder(bkey, pkind, pkey, invnum, &path),
+             !folder.isEmpty());
+    QCOMPARE(path, folder.isEmpty() ? QStringLiteral("unchanged") : expand(folder));
+    QCOMPARE(outcome(ui.service()).messages,
+             message.isEmpty() ? QStringList() : QStringList{expand(message)});
+}
+
+// ---------------------------------------------------------------- estimates
+
+void TestDocumentStore::smetFile_data() {
+    QTest::addColumn<QString>("snomer");   // "-": null
+    QTest::addColumn<QString>("abcnomer"); // "-": null
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("opened");  // the file opened, or empty
+    QTest::addColumn<QString>("message"); // the message, or empty
+
+    const QString s = QStringLiteral("007_Семь/3-Р_Корпус/Сметы/");
+    QTest::newRow("ABC number") << "5"
+                                << "12" << QStringList{s + "5.doc", s + "x(12).doc"} << "@" + s + "x(12).doc"
+                                << "";
+    QTest::newRow("ABC number, any case") << "-"
+                                          << "12" << QStringList{s + "X(12).DOC"} << "@" + s + "X(12).DOC"
+                                          << "";
+    QTest::newRow("ABC number needs .doc") << "-"
+                                           << "12" << QStringList{s + "x(12).xls", s + "x(112).doc"} << ""
+                                           << "Файл не найден!";
+    QTest::newRow("number") << "5"
+                            << "-" << QStringList{s + "15.doc", s + "Смета 5.xls"} << "@" + s + "Смета 5.xls"
+                            << "";
+    QTest::newRow("number alone") << "5"
+                                  << "" << QStringList{s + "5.doc"} << "@" + s + "5.doc"
+                                  << "";
+    QTest::newRow("number after a digit only") << "5"
+                                               << "-" << QStringList{s + "15.doc", s + "25.xls"} << ""
+                                               << "Файл не найден!";
+    QTest::newRow("star in the number")
+        << "5*"
+        << "-" << QStringList{s + "5a.doc", s + "55.doc", s + "5*.doc"} << "@" + s + "5*.doc"
+        << "";
+    QTest::newRow("question mark in the number") << "5?"
+                                                 << "-" << QStringList{s + "55.doc"} << ""
+                                                 << "Файл не найден!";
+    QTest::newRow("bracket in the number")
+        << "[5]"
+        << "-" << QStringList{s + "5.doc", s + "[5].doc"} << "@" + s + "[5].doc"
+        << "";
+    QTest::newRow("no number") << "-"
+                               << "-" << QStringList{s + "a.doc"} << ""
+                               << "Файл не найден!";
+    QTest::newRow("project folder with underscore first")
+        << "5"
+        << "-"
+        << QStringList{QStringLiteral("007_Семь/3-Р Корпус/Сметы/5.doc"), "007_Семь/3-Р_Другой/Сметы/5.doc"}
+        << "@007_Семь/3-Р_Другой/Сметы/5.doc"
+        << "";
+    QTest::newRow("no build folder") << "5"
+                                     << "-" << QStringList{QStringLiteral("0070_Другая/")} << ""
+                                     << "Путь \"@007*\" не найден.";
+    QTest::newRow("no project folder")
+        << "5"
+        << "-" << QStringList{QStringLiteral("007_Семь/3-РП_Корпус/Сметы/5.doc")} << ""
+        << "Путь \"@007_Семь/3-Р*\" не найден.";
+    QTest::newRow("no estimates folder")
+        << "5"
+        << "-" << QStringList{QStringLiteral("007_Семь/3-Р_Корпус/ПЗ/5.doc")} << ""
+        << "Файл не найден!";
+}
+
+void TestDocumentStore::smetFile() {
+    QFETCH(QString, snomer);
+    QFETCH(QString, abcnomer);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, opened);
+    QFETCH(QString, message);
+    makeEntries(entries);
+
+    auto literal = [](const QString& v) {
+        return v == u'-' ? QStringLiteral("NULL") : u'\'' + v + u'\'';
+    };
+    exec(QStringLiteral("INSERT INTO BUILDS (BUILDID, BKEY) VALUES (1, 7)"));
+    exec(QStringLiteral("INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND) VALUES (2, 1, '3', 'Р')"));
+    // The mark starts opposite to what the lookup should leave.
+    exec(QStringLiteral(
+             "INSERT INTO SMETS2 (SMETID, PROJID, SNOMER, ABCNOMER, W_FILE) VALUES (8, 2, %1, %2, '%3')")
+             .arg(literal(snomer), literal(abcnomer), opened.isEmpty() ? QStringLiteral("+") : QString()));
+    exec(QStringLiteral("INSERT INTO SMETS2 (SMETID, PROJID, SNOMER, W_FILE) VALUES (9, 2, '5', 'x')"));
+
+    ScriptedInteractionScope ui;
+    if (!message.isEmpty())
+        ui->expectMessage();
+    else
+        ui->expectOpenPath(true);
+    QCOMPARE(TArchiveApplication::Instance().OpenSmetFile(8), message.isEmpty());
+    const Outcome o = outcome(ui.service());
+    QCOMPARE(o.messages, message.isEmpty() ? QStringList() : QStringList{expand(message)});
+    QCOMPARE(o.opened, opened.isEmpty() ? QStringList() : QStringList{expand(opened)});
+    QCOMPARE(scalar(QStringLiteral("SELECT W_FILE FROM SMETS2 WHERE SMETID = 8")),
+             opened.isEmpty() ? QString() : QStringLiteral("+"));
+    QCOMPARE(scalar(QStringLiteral("SELECT W_FILE FROM SMETS2 WHERE SMETID = 9")), QStringLiteral("x"));
+}
+
+void TestDocumentStore::smetFileOfNoEstimate() {
+    makeEntries({QStringLiteral("000_Ноль/-_/Сметы/a.doc")});
+    ScriptedInteractionScope ui;
+    ui->expectMessage();
+    QString path;
+    QVERIFY(!TArchiveApplication::Instance().FindSmetFile(404, &path));
+    QCOMPARE(outcome(ui.service()).messages, QStringList{QStringLiteral("Файл не найден!")});
+    QVERIFY(path.isEmpty());
+}
+
+// --------------------------------------------------------- outgoing letters
+
+void TestDocumentStore::letterTarget_data() {
+    QTest::addColumn<QString>("whom");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("folder");
+
+    const QStringList build{QStringLiteral("0070_Другая/"), QStringLiteral("007_Семь/")};
+    QTest::newRow("plain") << QStringLiteral("ООО Ромашка") << QDate(2023, 5, 4) << build
+                           << QStringLiteral("Письмо_12-7-34_ООО Ромашка.doc")
+                           << QStringLiteral("@007_Семь/Исходящие/Документы_2023");
+    QTest::newRow("slash, colon and quotes")
+        << QStringLiteral("ЗАО \"Север/Юг\": отдел  ") << QDate(2023, 5, 4) << build
+        << QStringLiteral("Письмо_12-7-34_ЗАО 'Север Юг'  отдел.doc")
+        << QStringLiteral("@007_Семь/Исходящие/Документы_2023");
+    const QDate lastYear = QDate::currentDate().addYears(-1);
+    QTest::newRow("last year's letter")
+        << QStringLiteral("Кому") << lastYear << build << QStringLiteral("Письмо_12-7-34_Кому.doc")
+        << QStringLiteral("@007_Семь/Исходящие/Документы_") + QString::number(lastYear.year());
+    QTest::newRow("no date: this year")
+        << QStringLiteral("Кому") << QDate() << build << QStringLiteral("Письмо_12-7-34_Кому.doc")
+        << QStringLiteral("@007_Семь/Исходящие/Документы_") + QString::number(QDate::currentDate().year());
+    QTest::newRow("no build folder") << QStringLiteral("Кому") << QDate(2023, 5, 4)
+                                     << QStringList{QStringLiteral("0070_Другая/")}
+                                     << QStringLiteral("Письмо_12-7-34_Кому.doc") << QString();
+}
+
+void TestDocumentStore::letterTarget() {
+    QFETCH(QString, whom);
+    QFETCH(QDate, date);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, fileName);
+    QFETCH(QString, folder);
+    makeEntries(entries);
+    ScriptedInteractionScope ui;
+    const TLetterTarget target = TArchiveApplication::Instance().OutgoingLetterTarget(
+        QStringLiteral("12"), 7, QStringLiteral("34"), whom, date);
+    QCOMPARE(target.FileName, fileName);
+    QCOMPARE(target.Folder, expand(folder));
     QVERIFY(ui->calls().isEmpty());
 }
 
@@ -666,10 +965,8 @@ void TestDocumentStore::sheetFiles() {
     QString shown;
     if (!browsed.isEmpty()) {
         ui->expectDialog([&](QDialog& dialog) {
-            auto* browser = qobject_cast<TFolderBrowser*>(&dialog);
-            if (!browser)
-                return int(QDialog::Rejected);
-            shown = browser->windowTitle() + u'|' + browser->folder();
+            if (qobject_cast<TListFlsFrm*>(&dialog))
+                shown = shownWindow(dialog);
             return int(QDialog::Rejected);
         });
     }
@@ -684,27 +981,22 @@ void TestDocumentStore::sheetFiles() {
     QCOMPARE(scalar(QStringLiteral("SELECT TRIM(MARK_TIF) FROM LISTS WHERE LISTID = 9")), mark);
 }
 
-void TestDocumentStore::folderBrowserOpensFiles() {
-    makeEntries({QStringLiteral("листы/b.tif"), QStringLiteral("листы/A.tif"),
-                 QStringLiteral("листы/вложено/c.tif")});
-    const QString folder = m_root + QStringLiteral("листы");
-    TFolderBrowser browser(QStringLiteral("Листы чертежа"), folder);
-    QCOMPARE(browser.windowTitle(), QStringLiteral("Листы чертежа"));
-    QCOMPARE(browser.folder(), folder + QDir::separator());
-    QCOMPARE(browser.entries(),
-             (QStringList{QStringLiteral("вложено"), QStringLiteral("A.tif"), QStringLiteral("b.tif")}));
-
+void TestDocumentStore::folderWithoutWindowsGoesToTheDesktop() {
+    // A program that registered no folder windows hands the folder of a
+    // multi-file sheet to the desktop.
+    makeEntries({QStringLiteral("007_Семь/3-Р_Корпус/Чертежи/АС_012/лист 5/1.dwg")});
+    exec(QStringLiteral("INSERT INTO BUILDS (BUILDID, BKEY) VALUES (1, 7)"));
+    exec(QStringLiteral("INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND) VALUES (2, 1, '3', 'Р')"));
+    exec(QStringLiteral("INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM) VALUES (4, 2, 12)"));
+    exec(QStringLiteral("INSERT INTO LISTS (LISTID, DRAFTID, LKEY, NUMLISTS) VALUES (9, 4, 5, 2)"));
+    TArchiveApplication::SetFolderWindowFactory(nullptr);
     ScriptedInteractionScope ui;
-    ui->expectOpenPath(true).expectOpenPath(true);
-    QVERIFY(browser.activate(QStringLiteral("b.tif")));
-    QVERIFY(browser.activate(QStringLiteral("вложено")));
-    QCOMPARE(browser.entries(), QStringList{QStringLiteral("c.tif")});
-    QVERIFY(browser.activate(QStringLiteral("c.tif")));
-    QVERIFY(!browser.activate(QStringLiteral("нет такого")));
+    ui->expectOpenPath(true);
+    const bool shown = TArchiveApplication::Instance().OpenSheetDrawing(9);
+    RegisterDocumentFileWindows();
+    QVERIFY(shown);
     QCOMPARE(outcome(ui.service()).opened,
-             (QStringList{folder + QDir::separator() + QStringLiteral("b.tif"),
-                          folder + QDir::separator() + QStringLiteral("вложено") + QDir::separator() +
-                              QStringLiteral("c.tif")}));
+             QStringList{expand(QStringLiteral("@007_Семь/3-Р_Корпус/Чертежи/АС_012/лист 5"))});
 }
 
 // ------------------------------------------------------- equipment drawings
@@ -780,8 +1072,8 @@ void TestDocumentStore::equipmentDrawing() {
     QString shown;
     if (!browsed.isEmpty())
         ui->expectDialog([&](QDialog& dialog) {
-            if (auto* browser = qobject_cast<TFolderBrowser*>(&dialog))
-                shown = browser->windowTitle() + u'|' + browser->folder();
+            if (qobject_cast<TFormDraftsNO*>(&dialog))
+                shown = shownWindow(dialog);
             return int(QDialog::Rejected);
         });
     const bool result =

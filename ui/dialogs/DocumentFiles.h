@@ -28,3 +28,8 @@ void ShowNoteSections(QWidget* parent, platform::db::DataSource* notes, int note
 // closed with "Назначить" (Yes): `chosenFile` then holds the full path of
 // the file chosen in its list.
 bool ChooseSmetFile(QWidget* parent, platform::db::Query* estimates, QString* chosenFile);
+
+// Registers the folder windows (sheet files, equipment drawing files) with
+// the document-file object (TArchiveApplication::SetFolderWindowFactory).
+// The program does it at start; so does a test that shows them.
+void RegisterDocumentFileWindows();
