@@ -59,6 +59,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void folderChangesAreSeenAtOnce();
     void namesFromData_data();
     void namesFromData();
     void paddedNumbers_data();
@@ -1161,6 +1162,30 @@ void TestDocumentStore::protocols() {
     QVERIFY(core.OpenProtocolDocument(QStringLiteral("/2007/06.pdf")));
     QCOMPARE(outcome(ui.service()).opened, (QStringList{expand(QStringLiteral("@Протоколы/2007/05.pdf")),
                                                         expand(QStringLiteral("@Протоколы/2007/06.pdf"))}));
+}
+
+// The store's folders are read once and kept while they do not change: a
+// folder made or removed right after a lookup is seen by the next one.
+void TestDocumentStore::folderChangesAreSeenAtOnce() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + QDir::separator();
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("012 Стройка")));
+    QString found;
+    QVERIFY(docstore::FindEntryByKey(folder, QStringLiteral("012"), &found));
+    QVERIFY(!docstore::FindEntryByPrefix(folder, QStringLiteral("013"), &found));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("013 Новая")));
+    QVERIFY(docstore::FindEntryByPrefix(folder, QStringLiteral("013"), &found));
+    QCOMPARE(found, QStringLiteral("013 Новая"));
+    // An earlier name made later comes first at once.
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("012 Ангар")));
+    QVERIFY(docstore::FindEntryByKey(folder, QStringLiteral("012"), &found));
+    QCOMPARE(found, QStringLiteral("012 Ангар"));
+    QVERIFY(QDir(folder).rmdir(QStringLiteral("012 Ангар")));
+    QVERIFY(docstore::FindEntryByKey(folder, QStringLiteral("012"), &found));
+    QCOMPARE(found, QStringLiteral("012 Стройка"));
+    QVERIFY(QDir(folder).rename(QStringLiteral("012 Стройка"), QStringLiteral("014 Стройка")));
+    QVERIFY(!docstore::FindEntryByKey(folder, QStringLiteral("012"), &found));
 }
 
 ARCHIVE_TEST_MAIN(TestDocumentStore)
