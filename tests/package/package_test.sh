@@ -9,7 +9,9 @@
 # "install" changes the machine and so runs as root only; otherwise it says
 # why and ends with 77, which CTest counts as skipped. It does not touch an
 # archive package it did not install itself.
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails where no check expects it says so.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 skip=77
 package=archive
@@ -102,10 +104,10 @@ lint() {
   while IFS= read -r elf; do
     while IFS= read -r needed; do
       [[ -n $(find "$root" -name "$needed" -print -quit) ]] && continue
-      library=$(ldconfig -p | awk -v n="$needed" '$1 == n { print $NF; exit }')
+      library=$(ldconfig -p | awk -v n="$needed" '$1 == n && !found { print $NF; found = 1 }')
       [[ -n $library ]] || fail "$needed (linked by ${elf#"$root"}) is not on this machine"
       # dpkg knows a file under the name its package gave it (/lib or /usr/lib).
-      owner=$( (dpkg -S "$library" || dpkg -S "$(realpath "$library")") 2>/dev/null | head -1 | cut -d: -f1)
+      owner=$( (dpkg -S "$library" || dpkg -S "$(realpath "$library")") 2>/dev/null | sed -n '1s/:.*//p') || true
       [[ -n $owner ]] || fail "no package owns $library"
       [[ $depends == *"$owner (>="* ]] || fail "Depends lacks $owner (>= ...) for $needed"
     done < <(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
