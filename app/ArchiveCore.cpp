@@ -1,6 +1,7 @@
 #include "app/ArchiveCore.h"
 
 #include "app/DocumentStore.h"
+#include "app/ProgramFiles.h"
 #include "data/DataMod.h"
 #include "db/Query.h"
 #include "db/RTables.h"
@@ -40,6 +41,9 @@ void TArchiveCore::Initialize(const QString& programPath, const QStringList& arg
     m_exeName = program.fileName();
     m_baseName = program.completeBaseName();
     m_debugMode = std::any_of(arguments.begin(), arguments.end(), &TArchiveCore::IsDebugSwitch);
+    m_configFileName = programfiles::FindConfigFile(m_exePath, m_baseName);
+    if (m_configFileName.isEmpty())
+        m_configFileName = m_exePath + m_baseName + QStringLiteral(".ini");
     m_settings = std::make_unique<TArchiveSettings>();
     TIniSettingsLoader::Load(*m_settings, ConfigFileName());
     m_layout = std::make_unique<TArchiveLayout>();

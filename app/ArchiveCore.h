@@ -1,7 +1,8 @@
 #pragma once
 
 // The application core: the program's path and switches, the configuration
-// tree loaded from the file beside the program, the database names, the
+// tree loaded from the configuration file (beside the program, else in the
+// XDG configuration folders: app/ProgramFiles.h), the database names, the
 // user and his rights, and the archive parameters read from DBPARAMS.
 
 #include "app/Settings.h"
@@ -43,7 +44,10 @@ public:
     QString ExePath() const { return m_exePath; }
     QString ExeName() const { return m_exeName; }
     QString BaseName() const { return m_baseName; }
-    QString ConfigFileName() const { return m_exePath + m_baseName + QStringLiteral(".ini"); }
+    // The configuration file the core read: the first of
+    // programfiles::ConfigCandidates that exists; the one beside the program
+    // when none does (the settings are then empty and the connection fails).
+    QString ConfigFileName() const { return m_configFileName; }
     bool DebugMode() const { return m_debugMode; }
     static bool IsDebugSwitch(const QString& argument);
 
@@ -137,6 +141,7 @@ private:
     QString m_exePath;
     QString m_exeName;
     QString m_baseName;
+    QString m_configFileName;
     bool m_debugMode = false;
     std::unique_ptr<TArchiveLayout> m_layout;
     std::unique_ptr<TArchiveSettings> m_settings;

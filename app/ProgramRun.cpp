@@ -2,6 +2,7 @@
 
 #include "app/ArchiveApplication.h"
 #include "app/ArchiveCore.h"
+#include "app/CommandLine.h"
 #include "app/TerminationSignals.h"
 #include "db/RTables.h"
 #include "desktop/ProgramLog.h"
@@ -16,6 +17,9 @@ int RunArchive(int& argc, char** argv, const TProgramHooks& hooks) {
     QApplication::setOrganizationName(QStringLiteral("Archive"));
     QApplication::setApplicationName(QStringLiteral("Archive"));
     QApplication::setApplicationDisplayName(QStringLiteral("Архив"));
+    QApplication::setApplicationVersion(ProgramVersion());
+    // The desktop entry (archive.desktop) the window belongs to, for its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("archive"));
     // Dates and numbers follow the Russian conventions the archive's clerks
     // work with, whatever the machine's own locale.
     if (QLocale::system().language() == QLocale::C)

@@ -13,8 +13,10 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   # office files and archives
   libxlsxwriter-dev libzip-dev
-  # desktop services (opening files, mail composer)
-  xdg-utils
+  # desktop services (opening files, mail composer) and the archiver the program starts
+  xdg-utils 7zip
+  # the .deb package (scripts/package.sh): its tools, its checks, the icon's PNG sizes
+  dpkg-dev fakeroot file lintian desktop-file-utils librsvg2-bin
   # running the GUI without a display, and a font to draw it with
   xvfb xauth fonts-dejavu-core
 )

@@ -3,6 +3,7 @@
 // demo archive with its document store, checked against the naming and
 // numbering rules the program itself follows.
 
+#include "EnvironmentScope.h"
 #include "TestMain.h"
 
 #include "AdminCommand.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -129,6 +131,9 @@ private Q_SLOTS:
     void existingDatabaseNeedsForce();
     void commandLineErrors_data();
     void commandLineErrors();
+    void helpListsCommandsOptionsAndExamples();
+    void configurationWithoutPathGoesToFirstWritablePlace_data();
+    void configurationWithoutPathGoesToFirstWritablePlace();
     void failureHalfWayLeavesNothing();
 
     void demoKeepsOutOfAForeignStore();
@@ -152,13 +157,18 @@ private:
         return o;
     }
     // Runs the command line of the library's command, keeping its messages.
-    int runCommand(const QStringList& args, QString* errors = nullptr) {
-        admin::AdminCommand command(m_programDir.path());
+    int runCommand(const QStringList& args, QString* errors = nullptr, QString* output = nullptr,
+                   const QString& programDir = {}) {
+        admin::AdminCommand command(programDir.isEmpty() ? m_programDir.path() : programDir);
         QStringList err;
+        QStringList out;
         command.setErrors([&](const QString& line) { err << line; });
+        command.setOutput([&](const QString& line) { out << line; });
         const int code = command.run(QStringList{QStringLiteral("archive-admin")} + args);
         if (errors)
             *errors = err.join(u'\n');
+        if (output)
+            *output = out.join(u'\n');
         return code;
     }
 
@@ -341,6 +351,60 @@ void TestAdmin::commandLineErrors() {
     QCOMPARE(runCommand(args, &errors), code);
     QVERIFY2(errors.contains(message), qPrintable(errors));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("archive.ini"))));
+}
+
+void TestAdmin::helpListsCommandsOptionsAndExamples() {
+    QString help;
+    QCOMPARE(runCommand({QStringLiteral("--help")}, nullptr, &help), 0);
+    for (const char* part :
+         {"create", "--archive", "--sprav", "--dir", "--config", "--store", "--user", "--password", "--force",
+          "--demo", "--notes", "--no-store", "--help", "--version", "$XDG_CONFIG_HOME/archive/archive.ini",
+          "Примеры:", "archive-admin create --demo --dir demo"})
+        QVERIFY2(help.contains(QString::fromUtf8(part)), part);
+
+    QString version;
+    QCOMPARE(runCommand({QStringLiteral("--version")}, nullptr, &version), 0);
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^archive-admin \\d+\\.\\d+\\.\\d+$")).match(version).hasMatch(),
+        qPrintable(version));
+}
+
+void TestAdmin::configurationWithoutPathGoesToFirstWritablePlace_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("a build tree: beside the program") << false;
+    QTest::newRow("installed in /usr/bin: the user's configuration folder") << true;
+}
+
+void TestAdmin::configurationWithoutPathGoesToFirstWritablePlace() {
+    QFETCH(bool, installed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // The XDG folders as the installed command sees them, not the test mode's.
+    QStandardPaths::setTestModeEnabled(false);
+    EnvironmentScope env;
+    env.set("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")));
+    env.set("XDG_CONFIG_DIRS", dir.filePath(QStringLiteral("etc-xdg")));
+    env.set("XDG_DATA_DIRS", dir.filePath(QStringLiteral("share")));
+    const QString programDir = installed ? QStringLiteral("/usr/bin") : dir.filePath(QStringLiteral("bin"));
+    QVERIFY(installed || QDir().mkpath(programDir));
+    const QString expected = installed ? dir.filePath(QStringLiteral("config/archive/archive.ini"))
+                                       : dir.filePath(QStringLiteral("bin/archive.ini"));
+
+    QString errors;
+    QString output;
+    const int code =
+        runCommand({QStringLiteral("create"), QStringLiteral("--dir"), dir.filePath(QStringLiteral("demo"))},
+                   &errors, &output, programDir);
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY2(code == 0, qPrintable(errors));
+    QVERIFY2(output.contains(QStringLiteral("Файл конфигурации: ") + expected), qPrintable(output));
+    QFile config(expected);
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(config.readAll())
+                .contains(QStringLiteral("databasename_archive=") +
+                          dir.filePath(QStringLiteral("demo/archive.fdb"))));
+    if (installed)
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/usr/bin/archive.ini")));
 }
 
 void TestAdmin::failureHalfWayLeavesNothing() {

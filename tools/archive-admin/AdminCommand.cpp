@@ -4,6 +4,8 @@
 #include "DemoArchive.h"
 #include "DemoStore.h"
 
+#include "app/CommandLine.h"
+#include "app/ProgramFiles.h"
 #include "db/Errors.h"
 
 #include <QCommandLineParser>
@@ -32,8 +34,14 @@ int AdminCommand::run(const QStringList& arguments) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Администрирование архива: создание баз данных и демо-архива."));
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Команда: create"));
+        QStringLiteral("Администрирование архива: создание баз данных и демо-архива.\n"
+                       "\n"
+                       "Команды:\n"
+                       "  create  Создать базу архива и базу справочников из схемы, записать файл\n"
+                       "          конфигурации программы и, с --store или --dir, корень хранилища\n"
+                       "          документов; с --demo заполнить демонстрационный архив."));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Команда: create."),
+                                 QStringLiteral("create"));
     const QCommandLineOption archive(QStringLiteral("archive"),
                                      QStringLiteral("База архива: файл или сервер:путь."),
                                      QStringLiteral("PATH"));
@@ -45,7 +53,10 @@ int AdminCommand::run(const QStringList& arguments) {
         QStringLiteral("DIR"));
     const QCommandLineOption config(
         QStringLiteral("config"),
-        QStringLiteral("Файл конфигурации программы (по умолчанию archive.ini рядом с программой)."),
+        QStringLiteral("Файл конфигурации программы. По умолчанию первый доступный для записи из: "
+                       "archive.ini рядом с программой (кроме установленной в /usr), "
+                       "$XDG_CONFIG_HOME/archive/archive.ini, archive/archive.ini в папках "
+                       "$XDG_CONFIG_DIRS (/etc/xdg)."),
         QStringLiteral("FILE"));
     const QCommandLineOption store(QStringLiteral("store"), QStringLiteral("Корень хранилища документов."),
                                    QStringLiteral("DIR"));
@@ -63,13 +74,29 @@ int AdminCommand::run(const QStringList& arguments) {
                                      QStringLiteral("Не создавать файлы хранилища."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Показать справку."));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Показать версию."));
     parser.addOptions(
-        {archive, sprav, dir, config, store, user, password, force, demo, notes, noStore, help});
+        {archive, sprav, dir, config, store, user, password, force, demo, notes, noStore, help, version});
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("Ошибка в командной строке: %1").arg(parser.errorText()), 2);
     if (parser.isSet(help)) {
-        say(parser.helpText());
+        say(parser.helpText() +
+            QStringLiteral(
+                "\nПримеры:\n"
+                "  Демонстрационный архив в папке demo (базы, хранилище и файл конфигурации):\n"
+                "    archive-admin create --demo --dir demo --config demo/archive.ini\n"
+                "  Базы на сервере Firebird, общий файл конфигурации рабочих мест:\n"
+                "    archive-admin create --archive fbserver:/srv/archive/archive.fdb \\\n"
+                "        --sprav fbserver:/srv/archive/sprav.fdb --user ARCHOP --password fadqeo \\\n"
+                "        --store /srv/archive/store --config /etc/xdg/archive/archive.ini\n"
+                "  Пересоздать существующие локальные базы:\n"
+                "    archive-admin create --dir /srv/archive --force\n"));
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        say(QStringLiteral("archive-admin ") + ProgramVersion());
         return 0;
     }
     const QStringList positional = parser.positionalArguments();
@@ -100,8 +127,17 @@ int AdminCommand::run(const QStringList& arguments) {
             QStringLiteral("Не заданы базы данных: укажите --dir или оба параметра --archive и --sprav."), 2);
     if (o.archive == o.sprav)
         return fail(QStringLiteral("База архива и база справочников должны быть разными."), 2);
-    o.config = parser.isSet(config) ? parser.value(config)
-                                    : QDir(m_programDir).filePath(QStringLiteral("archive.ini"));
+    if (parser.isSet(config)) {
+        o.config = parser.value(config);
+    } else {
+        o.config = programfiles::WritableConfigFile(m_programDir, QStringLiteral("archive"));
+        if (o.config.isEmpty())
+            return fail(QStringLiteral("Нет папки для файла конфигурации, доступной для записи: %1. "
+                                       "Укажите файл параметром --config.")
+                            .arg(programfiles::ConfigCandidates(m_programDir, QStringLiteral("archive"))
+                                     .join(QStringLiteral(", "))),
+                        1);
+    }
     o.user = parser.value(user);
     o.password = parser.value(password);
     o.force = parser.isSet(force);
@@ -160,6 +196,7 @@ void AdminCommand::create(const CreateOptions& o) {
         }
     };
     try {
+        say(QStringLiteral("Схема баз данных: %1").arg(QDir::toNativeSeparators(scripts)));
         archiveDb = createDatabase(archiveParams, QDir(scripts).filePath(QStringLiteral("archive.sql")),
                                    o.force, false);
         say(QStringLiteral("Создана база архива: %1").arg(archiveParams.database));

@@ -1,5 +1,6 @@
 #include "ArchiveSetup.h"
 
+#include "app/ProgramFiles.h"
 #include "db/Errors.h"
 #include "db/FbStatement.h"
 #include "db/SqlScript.h"
@@ -44,9 +45,9 @@ ConnectParams connectParams(const QString& database, const QString& user, const 
 }
 
 QString schemaScriptsDir(const QString& programDir) {
-    const QString beside = QDir(programDir).filePath(QStringLiteral("db"));
-    if (QFileInfo::exists(QDir(beside).filePath(QStringLiteral("archive.sql"))))
-        return beside;
+    const QString script = programfiles::FindDataFile(programDir, QStringLiteral("db/archive.sql"));
+    if (!script.isEmpty())
+        return QFileInfo(script).absolutePath();
     return QStringLiteral(ARCHIVE_ADMIN_SOURCE_DB_DIR);
 }
 

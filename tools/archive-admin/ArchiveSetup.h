@@ -42,8 +42,9 @@ QString configDatabaseName(const QString& database);
 platform::db::ConnectParams connectParams(const QString& database, const QString& user = {},
                                           const QString& password = {});
 
-// The folder with archive.sql and sprav.sql: "db" beside the program when
-// it is there, else the source tree's one.
+// The folder with archive.sql and sprav.sql: "db" beside the program (a
+// build tree), else "archive/db" in the data folders (/usr/share/archive/db
+// when installed), else the source tree's one.
 QString schemaScriptsDir(const QString& programDir);
 
 // Whether a database exists: a local file is looked at, a server database
