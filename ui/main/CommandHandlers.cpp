@@ -3,6 +3,7 @@
 #include "app/ArchiveApplication.h"
 #include "app/ArchiveCore.h"
 #include "app/PathForm.h"
+#include "app/ProgramFiles.h"
 #include "data/DataMod.h"
 #include "db/RTables.h"
 #include "desktop/Interaction.h"
@@ -313,7 +314,12 @@ void TMainCommandHandlers::NDatabasePathClick() {
 }
 
 void TMainCommandHandlers::NHelpClick() {
-    const QString help = TArchiveCore::Instance().ExePath() + QStringLiteral("ArchiveHelp.hlp");
+    // Beside the program (a build tree), else with the installed data files.
+    const QString name = QStringLiteral("ArchiveHelp.hlp");
+    const QString exePath = TArchiveCore::Instance().ExePath();
+    QString help = programfiles::FindDataFile(exePath, name);
+    if (help.isEmpty())
+        help = exePath + name;
     if (!platform::interaction().openPath(help))
         message(&m_form, QStringLiteral("Не удалось открыть файл справки ") + help);
 }
