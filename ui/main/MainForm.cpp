@@ -26,6 +26,7 @@
 #include "ui/main/PageSetup.h"
 #include "ui/main/PrikazPanel.h"
 #include "ui/main/ProjectPanel.h"
+#include "ui/main/StatisticsHook.h"
 #include "ui/main/StatusTexts.h"
 
 #include <QActionGroup>
@@ -281,6 +282,7 @@ int TMainForm::RunStartup() {
     m_dm->SetMainWindowState(this);
     BindDataSources(m_view, *m_dm);
     ConnectDictionaries();
+    ConnectStatistics(*this);
     for (int i = 0; i < 4; ++i)
         m_splash->Step();
     m_layout->Load();
