@@ -19,6 +19,7 @@ namespace {
 const QChar kQuote(u'"');
 
 TFolderWindowFactory g_folderWindowFactory = nullptr;
+TSheetsWindows g_sheetsWindows;
 
 // "Путь "<path>" не найден."
 QString pathNotFound(const QString& path) {
@@ -312,13 +313,24 @@ bool TArchiveApplication::OpenIncomingLetter(int objectNumber, bool openFile, co
 
 // ------------------------------------------------------- sheets and copies
 
-void TArchiveApplication::ShowSheets(platform::db::Query* sheets) {
-    Q_UNUSED(sheets);
+void TArchiveApplication::SetSheetsWindows(TSheetsWindows windows) {
+    g_sheetsWindows = std::move(windows);
 }
 
-void TArchiveApplication::ShowEquipmentSheets() {}
+void TArchiveApplication::ShowSheets(platform::db::Query* sheets) {
+    if (g_sheetsWindows.Sheets)
+        g_sheetsWindows.Sheets(sheets);
+}
 
-void TArchiveApplication::ShowNoteCopies() {}
+void TArchiveApplication::ShowEquipmentSheets() {
+    if (g_sheetsWindows.EquipmentSheets)
+        g_sheetsWindows.EquipmentSheets();
+}
+
+void TArchiveApplication::ShowNoteCopies() {
+    if (g_sheetsWindows.NoteCopies)
+        g_sheetsWindows.NoteCopies();
+}
 
 void TArchiveApplication::ShowSmetCopies(int smetId) {
     Q_UNUSED(smetId);

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QDialog;
@@ -30,6 +31,15 @@ enum class TFolderWindow {
 // belong to the user interface, which registers the maker at start
 // (RegisterDocumentFileWindows); app/ knows only this pointer.
 using TFolderWindowFactory = std::unique_ptr<QDialog> (*)(TFolderWindow kind, const QString& folder);
+
+// The sheets and copies windows. They belong to the user interface, which
+// registers them once the main window exists (RegisterSheetsWindows in
+// ui/dialogs/SheetsWindows.h); until then the commands show nothing.
+struct TSheetsWindows {
+    std::function<void(platform::db::Query* sheets)> Sheets; // a drawing set's sheets
+    std::function<void()> EquipmentSheets;                   // an equipment drawing's sheets
+    std::function<void()> NoteCopies;                        // a note's copies
+};
 
 // Where an outgoing letter's file goes: its name and folder.
 struct TLetterTarget {
@@ -120,7 +130,11 @@ public:
     static void SetFolderWindowFactory(TFolderWindowFactory factory);
     static TFolderWindowFactory FolderWindowFactory();
 
-    // The sheets and copies dialogs.
+    // The windows that show the sheets and copies (empty: nothing is shown).
+    static void SetSheetsWindows(TSheetsWindows windows);
+
+    // The sheets and copies dialogs, modal. `sheets` is the main window's
+    // sheets query, which the sheets window edits. An estimate has no copies.
     void ShowSheets(platform::db::Query* sheets);
     void ShowEquipmentSheets();
     void ShowNoteCopies();

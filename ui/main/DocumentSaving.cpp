@@ -200,7 +200,8 @@ void TDocumentEditing::SaveList() {
             return;
         }
         QString error;
-        if (!PostAndLocate(sheets, QStringLiteral("NAME"), &error)) {
+        // By its key: sheets may share a name (and a number).
+        if (!PostAndLocate(sheets, QStringLiteral("LISTID"), &error)) {
             if (!error.isEmpty())
                 ShowErrorWindow(QStringLiteral("Archive"), QStringLiteral("Ошибка при сохранении"), error);
             return;

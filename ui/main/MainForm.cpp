@@ -26,6 +26,7 @@
 #include "ui/main/PageSetup.h"
 #include "ui/main/PrikazPanel.h"
 #include "ui/main/ProjectPanel.h"
+#include "ui/main/SheetsHostAdapter.h"
 #include "ui/main/StatisticsHook.h"
 #include "ui/main/StatusTexts.h"
 
@@ -68,6 +69,7 @@ TMainForm::TMainForm(QWidget* parent)
     m_layout = std::make_unique<TMainLayout>(*this);
     m_handlers = std::make_unique<TMainCommandHandlers>(*this, m_hooks);
     m_documentEditing = std::make_unique<TDocumentEditing>(*this);
+    m_sheetsHost = std::make_unique<TMainSheetsHost>(*this);
     for (TrDBGrid* grid : {m_view.PrjGrid, m_view.NGrid, m_view.SGrid, m_view.DGrid, m_view.PosGrid,
                            m_view.D2Grid, m_view.LetIshGrid, m_view.LetVhGrid, m_view.GridProt})
         connect(grid, &TrDBGrid::columnClick, this,

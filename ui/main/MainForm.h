@@ -36,6 +36,7 @@ class TMainCommandHandlers;
 class TMainCommands;
 class TMainEditing;
 class TMainLayout;
+class TMainSheetsHost;
 class TPageSetup;
 class TScrnFrm;
 class TSplashForm;
@@ -162,4 +163,6 @@ private:
     std::unique_ptr<TLogPage> m_logPage;
     std::unique_ptr<TScrnFrm> m_saver;
     bool m_closing = false;
+    // The window as the sheets and copies windows read it.
+    std::unique_ptr<TMainSheetsHost> m_sheetsHost;
 };

@@ -389,10 +389,15 @@ void CreateWindowQueries(TMainView& v, TDM& dm) {
     dm.NumberNewRows(v.qLetterOutByBuild.get(), QStringLiteral("DATA"));
     v.DSLetIsh->setDataSet(v.qLetterOutByBuild.get());
     v.DSLetVh->setDataSet(dm.qLetterIn());
-    v.qListsOfDraft = dm.NewArchiveQuery(
-        QStringLiteral("SELECT * FROM LISTS WHERE DRAFTID = :ID ORDER BY INDICATION,LKEY"));
+    // Sheets are added and changed through the sheet panel and the sheets
+    // window only: a keyed query, which finds a new sheet again by its key.
+    auto sheets = std::make_unique<TRQuery>(dm.Base());
+    sheets->setSql(QStringLiteral("SELECT * FROM LISTS WHERE DRAFTID = :ID ORDER BY INDICATION,LKEY"));
+    sheets->UniqueField = QStringLiteral("LISTID");
+    sheets->UniqueFieldTable = QStringLiteral("LISTS");
+    sheets->AfterPostMetod = apmMaxUniqueValue;
+    v.qListsOfDraft = std::move(sheets);
     v.qListsOfDraft->setObjectName(QStringLiteral("qListsOfDraft"));
-    // Sheets are added and changed through the sheet panel only.
     v.qListsOfDraft->setRequestLive(true);
     v.GridLists->setReadOnly(true);
     v.DSLists->setDataSet(v.qListsOfDraft.get());
