@@ -157,4 +157,24 @@ ProgramResult QtInteraction::runProgram(const QString& program, const QStringLis
     return result;
 }
 
+QProcess* IInteraction::startProgram(const QString& program, const QStringList& arguments,
+                                     const QString& workingDir, QObject* owner) {
+    if (program.isEmpty())
+        return nullptr;
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    if (!workingDir.isEmpty())
+        process->setWorkingDirectory(workingDir);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start();
+    // Starting is quick; a program that is not there fails here.
+    if (!process->waitForStarted())
+        return nullptr;
+    if (owner)
+        process->setParent(owner);
+    return process.release();
+}
+
 } // namespace platform

@@ -14,6 +14,8 @@
 #include <memory>
 
 class QDialog;
+class QObject;
+class QProcess;
 class QWidget;
 
 namespace platform {
@@ -65,6 +67,13 @@ public:
     // processing events.
     virtual ProgramResult runProgram(const QString& program, const QStringList& arguments,
                                      const QString& workingDir) = 0;
+    // Starts a program and returns at once: the caller follows it by the
+    // process's signals while the user interface stays usable. The program
+    // gets no input; its output and error output are merged and kept for the
+    // caller to read. The process belongs to `owner` (null: to the caller);
+    // destroying it ends the program. Null when the program did not start.
+    virtual QProcess* startProgram(const QString& program, const QStringList& arguments,
+                                   const QString& workingDir, QObject* owner);
 };
 
 // The service in force. Until something is installed the Qt implementation is used.

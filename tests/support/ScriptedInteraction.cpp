@@ -45,6 +45,7 @@ QString describeCall(const ScriptedInteraction::Call& call) {
     case Kind::OpenPath:
         return text + QStringLiteral(" of ") + quoted(call.path);
     case Kind::RunProgram:
+    case Kind::StartProgram:
         return text + QStringLiteral(" of ") + quoted(call.program) + QStringLiteral(" with arguments ") +
                quoted(call.arguments.join(QLatin1Char(' ')));
     case Kind::OpenFile:
@@ -100,6 +101,8 @@ QString ScriptedInteraction::kindName(Kind kind) {
         return QStringLiteral("openPath");
     case Kind::RunProgram:
         return QStringLiteral("runProgram");
+    case Kind::StartProgram:
+        return QStringLiteral("startProgram");
     case Kind::Dialog:
         return QStringLiteral("dialog");
     }
@@ -168,6 +171,12 @@ ScriptedInteraction& ScriptedInteraction::expectRunProgram(const ProgramResult& 
     return push(answer);
 }
 
+ScriptedInteraction& ScriptedInteraction::expectStartProgram(bool start) {
+    Scripted answer = scripted(Kind::StartProgram);
+    answer.yes = start;
+    return push(answer);
+}
+
 ScriptedInteraction& ScriptedInteraction::expectDialog(DialogHandler handler) {
     Scripted answer = scripted(Kind::Dialog);
     answer.dialog = std::move(handler);
@@ -199,6 +208,8 @@ static QString describeAnswer(ScriptedInteraction::Kind kind, bool yes, Answer a
         return name + (yes ? QStringLiteral(" -> Yes") : QStringLiteral(" -> No"));
     case Kind::OpenPath:
         return name + (yes ? QStringLiteral(" -> opened") : QStringLiteral(" -> not opened"));
+    case Kind::StartProgram:
+        return name + (yes ? QStringLiteral(" -> started") : QStringLiteral(" -> not started"));
     case Kind::Ask:
         return name + QStringLiteral(" -> ") + answerName(answer);
     case Kind::OpenFile:
@@ -346,6 +357,18 @@ ProgramResult ScriptedInteraction::runProgram(const QString& program, const QStr
     call.workingDir = workingDir;
     const auto answer = take(std::move(call));
     return answer ? answer->program : ProgramResult{};
+}
+
+QProcess* ScriptedInteraction::startProgram(const QString& program, const QStringList& arguments,
+                                            const QString& workingDir, QObject* owner) {
+    Call call = makeCall(Kind::StartProgram);
+    call.program = program;
+    call.arguments = arguments;
+    call.workingDir = workingDir;
+    const auto answer = take(std::move(call));
+    if (!answer || !answer->yes)
+        return nullptr;
+    return IInteraction::startProgram(program, arguments, workingDir, owner);
 }
 
 // The scope -------------------------------------------------------------------

@@ -42,6 +42,7 @@ public:
         Folder,
         OpenPath,
         RunProgram,
+        StartProgram,
         Dialog
     };
 
@@ -87,6 +88,10 @@ public:
     ScriptedInteraction& expectOpenPath(bool opened = true);
     ScriptedInteraction& expectRunProgram(const platform::ProgramResult& result);
     ScriptedInteraction& expectDialog(DialogHandler handler);
+    // A program start: `start` lets the call through, so the program really
+    // runs (tests put stand-in programs first on PATH); false answers that
+    // it did not start.
+    ScriptedInteraction& expectStartProgram(bool start = true);
 
     // Every call made, scripted or not, oldest first.
     const QList<Call>& calls() const { return m_calls; }
@@ -114,6 +119,8 @@ public:
     bool openPath(const QString& path) override;
     platform::ProgramResult runProgram(const QString& program, const QStringList& arguments,
                                        const QString& workingDir) override;
+    QProcess* startProgram(const QString& program, const QStringList& arguments, const QString& workingDir,
+                           QObject* owner) override;
 
 private:
     // One scripted answer and the test (function and data row) that scripted it.

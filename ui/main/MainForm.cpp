@@ -13,6 +13,7 @@
 #include "ui/controls/RGrids.h"
 #include "ui/controls/ScrnFrm.h"
 #include "ui/dialogs/Dictionaries.h"
+#include "ui/main/ArchiveMailHook.h"
 #include "ui/main/Cascades.h"
 #include "ui/main/CommandHandlers.h"
 #include "ui/main/DocumentEditing.h"
@@ -25,6 +26,7 @@
 #include "ui/main/Notebook.h"
 #include "ui/main/PageSetup.h"
 #include "ui/main/PrikazPanel.h"
+#include "ui/main/ProcJournalsHook.h"
 #include "ui/main/ProjectPanel.h"
 #include "ui/main/SheetsHostAdapter.h"
 #include "ui/main/StatisticsHook.h"
@@ -285,6 +287,8 @@ int TMainForm::RunStartup() {
     BindDataSources(m_view, *m_dm);
     ConnectDictionaries();
     ConnectStatistics(*this);
+    ConnectArchiveAndMail(*this);
+    ConnectProcJournals(*this);
     for (int i = 0; i < 4; ++i)
         m_splash->Step();
     m_layout->Load();
