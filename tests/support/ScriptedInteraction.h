@@ -42,7 +42,8 @@ public:
         Folder,
         OpenPath,
         RunProgram,
-        Dialog
+        Dialog,
+        Progress
     };
 
     // Plays the user in one of the program's dialogs: fills it in and returns
@@ -64,6 +65,7 @@ public:
         QString program; // runProgram
         QStringList arguments;
         QString workingDir;
+        QStringList updates;   // beginProgress: the texts of the progress updates, in order
         bool scripted = false; // answered from the script, not with the safe fallback
     };
 
@@ -87,6 +89,9 @@ public:
     ScriptedInteraction& expectOpenPath(bool opened = true);
     ScriptedInteraction& expectRunProgram(const platform::ProgramResult& result);
     ScriptedInteraction& expectDialog(DialogHandler handler);
+    // A progress window; the user presses "Отмена" at the given update (1 is
+    // the first), or never with 0. Its updates are recorded in the call.
+    ScriptedInteraction& expectProgress(int cancelAtUpdate = 0);
 
     // Every call made, scripted or not, oldest first.
     const QList<Call>& calls() const { return m_calls; }
@@ -114,8 +119,12 @@ public:
     bool openPath(const QString& path) override;
     platform::ProgramResult runProgram(const QString& program, const QStringList& arguments,
                                        const QString& workingDir) override;
+    std::unique_ptr<platform::IProgress> beginProgress(QWidget* parent, const QString& caption,
+                                                       const QString& text) override;
 
 private:
+    class Progress;
+
     // One scripted answer and the test (function and data row) that scripted it.
     struct Scripted {
         Kind kind = Kind::Message;
@@ -124,6 +133,7 @@ private:
         QString path;
         platform::ProgramResult program;
         DialogHandler dialog;
+        int cancelAt = 0; // progress
         QByteArray owner;
     };
 
