@@ -1,9 +1,12 @@
 #include "app/RegistrySettings.h"
 
+#include <QByteArray>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
+#include <QtEndian>
 
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -202,4 +205,25 @@ bool TRegistryNode::WriteInteger(const QString& name, qint32 value) {
 
 bool TRegistryNode::WriteString(const QString& name, const QString& value) {
     return writeValue(*m_store, m_group, name, QVariant(value));
+}
+
+std::optional<double> TRegistryNode::ReadDate(const QString& name) const {
+    const std::optional<QVariant> value = readValue(*m_store, m_group, name);
+    if (!value || value->typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    const QByteArray bytes = value->toByteArray();
+    if (bytes.size() != int(sizeof(double)))
+        return std::nullopt;
+    const quint64 bits = qFromLittleEndian<quint64>(bytes.constData());
+    double result = 0;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+bool TRegistryNode::WriteDate(const QString& name, double value) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray bytes(int(sizeof bits), Qt::Uninitialized);
+    qToLittleEndian(bits, bytes.data());
+    return writeValue(*m_store, m_group, name, QVariant(bytes));
 }

@@ -32,6 +32,7 @@
 #include "app/Settings.h"
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -85,6 +86,13 @@ public:
     bool WriteBool(const QString& name, bool value) override;
     bool WriteInteger(const QString& name, qint32 value) override;
     bool WriteString(const QString& name, const QString& value) override;
+
+    // A date value: the date as a double count of days since 30.12.1899, in 8
+    // bytes (little-endian). Stored as binary data on Windows and as a byte
+    // array elsewhere; a value of any other form (a number, a string, another
+    // length) reads as missing.
+    std::optional<double> ReadDate(const QString& name) const;
+    bool WriteDate(const QString& name, double value);
 
 private:
     QString m_keyPath;

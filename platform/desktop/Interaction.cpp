@@ -2,19 +2,50 @@
 
 #include "ErrorForm.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QUrl>
 
 namespace platform {
 
 IInteraction::~IInteraction() = default;
+IProgress::~IProgress() = default;
 
 namespace {
+
+class SilentProgress : public IProgress {
+public:
+    bool update(const QString&) override { return true; }
+};
+
+// A modal progress window; update() lets the window paint and take the click on "Отмена".
+class DialogProgress : public IProgress {
+public:
+    DialogProgress(QWidget* parent, const QString& caption, const QString& text)
+        : m_dialog(text, QStringLiteral("Отмена"), 0, 0, parent) {
+        m_dialog.setWindowTitle(caption);
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.show();
+        QCoreApplication::processEvents();
+    }
+    bool update(const QString& text) override {
+        m_dialog.setLabelText(text);
+        QCoreApplication::processEvents();
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
 
 // The service lives on the GUI thread; nothing else touches it.
 std::unique_ptr<IInteraction>& installedService() {
@@ -175,6 +206,15 @@ QProcess* IInteraction::startProgram(const QString& program, const QStringList& 
     if (owner)
         process->setParent(owner);
     return process.release();
+}
+
+std::unique_ptr<IProgress> IInteraction::beginProgress(QWidget*, const QString&, const QString&) {
+    return std::make_unique<SilentProgress>();
+}
+
+std::unique_ptr<IProgress> QtInteraction::beginProgress(QWidget* parent, const QString& caption,
+                                                        const QString& text) {
+    return std::make_unique<DialogProgress>(parent, caption, text);
 }
 
 } // namespace platform

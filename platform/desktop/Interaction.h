@@ -37,6 +37,14 @@ struct ProgramResult {
     int exitCode = -1;
 };
 
+// A long task's progress window, open until the object is destroyed.
+class PLATFORM_EXPORT IProgress {
+public:
+    virtual ~IProgress();
+    // Shows the text; false once the user has asked to stop ("Отмена").
+    virtual bool update(const QString& text) = 0;
+};
+
 class PLATFORM_EXPORT IInteraction {
 public:
     virtual ~IInteraction();
@@ -74,6 +82,11 @@ public:
     // destroying it ends the program. Null when the program did not start.
     virtual QProcess* startProgram(const QString& program, const QStringList& arguments,
                                    const QString& workingDir, QObject* owner);
+    // Opens a progress window with the button "Отмена" over a long task that
+    // runs on this thread; the task calls update() now and then. The default
+    // shows nothing and never stops the task.
+    virtual std::unique_ptr<IProgress> beginProgress(QWidget* parent, const QString& caption,
+                                                     const QString& text);
 };
 
 // The service in force. Until something is installed the Qt implementation is used.
@@ -97,6 +110,8 @@ public:
     bool openPath(const QString& path) override;
     ProgramResult runProgram(const QString& program, const QStringList& arguments,
                              const QString& workingDir) override;
+    std::unique_ptr<IProgress> beginProgress(QWidget* parent, const QString& caption,
+                                             const QString& text) override;
 };
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <limits>
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void openNodeCreatesKey();
     void nodeBoolIsNumber_data();
     void nodeBoolIsNumber();
+    void nodeDateValue_data();
+    void nodeDateValue();
     void registryRejectsNamesItCannotHold_data();
     void registryRejectsNamesItCannotHold();
     void registryWriteFailureIsReported();
@@ -578,6 +581,46 @@ void TestSettings::nodeBoolIsNumber() {
     TRegistrySettings settings;
     QCOMPARE(settings.ReadBool(kMain, QStringLiteral("Written"), defaultValue), defaultValue);
     QCOMPARE(settings.ReadInteger(kMain, QStringLiteral("Written"), -1), defaultValue ? 0 : 1);
+}
+
+void TestSettings::nodeDateValue_data() {
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<double>("expected");
+    auto bytes = [](double value) {
+        QByteArray data(8, Qt::Uninitialized);
+        qToLittleEndian(value, data.data());
+        return QVariant(data);
+    };
+    QTest::newRow("01.01.98") << bytes(35796.0) << true << 35796.0;
+    QTest::newRow("with time of day") << bytes(35796.5) << true << 35796.5;
+    QTest::newRow("0: no date") << bytes(0.0) << true << 0.0;
+    QTest::newRow("four bytes") << QVariant(QByteArray(4, '\1')) << false << 0.0;
+    QTest::newRow("a number") << QVariant(35796) << false << 0.0;
+    QTest::newRow("a text") << QVariant(QStringLiteral("01.01.98")) << false << 0.0;
+}
+
+void TestSettings::nodeDateValue() {
+    QFETCH(QVariant, stored);
+    QFETCH(bool, present);
+    QFETCH(double, expected);
+
+    TRegistryNode node(kMain);
+    auto store = TRegistrySettings::OpenStore();
+    store->setValue(kMainGroup + QStringLiteral("/D11"), stored);
+    store->sync();
+    const std::optional<double> read = TRegistryNode(kMain).ReadDate(QStringLiteral("D11"));
+    QCOMPARE(read.has_value(), present);
+    if (present)
+        QCOMPARE(*read, expected);
+
+    // Written as the 8 bytes of the double, and read back the same.
+    QVERIFY(node.WriteDate(QStringLiteral("D12"), 35796.25));
+    const QVariant raw = TRegistrySettings::OpenStore()->value(kMainGroup + QStringLiteral("/D12"));
+    QCOMPARE(raw.typeId(), int(QMetaType::QByteArray));
+    QCOMPARE(raw.toByteArray().size(), 8);
+    QCOMPARE(qFromLittleEndian<double>(raw.toByteArray().constData()), 35796.25);
+    QCOMPARE(node.ReadDate(QStringLiteral("D12")).value_or(-1), 35796.25);
 }
 
 void TestSettings::registryRejectsNamesItCannotHold_data() {

@@ -105,6 +105,8 @@ QString ScriptedInteraction::kindName(Kind kind) {
         return QStringLiteral("startProgram");
     case Kind::Dialog:
         return QStringLiteral("dialog");
+    case Kind::Progress:
+        return QStringLiteral("beginProgress");
     }
     return {};
 }
@@ -180,6 +182,12 @@ ScriptedInteraction& ScriptedInteraction::expectStartProgram(bool start) {
 ScriptedInteraction& ScriptedInteraction::expectDialog(DialogHandler handler) {
     Scripted answer = scripted(Kind::Dialog);
     answer.dialog = std::move(handler);
+    return push(answer);
+}
+
+ScriptedInteraction& ScriptedInteraction::expectProgress(int cancelAtUpdate) {
+    Scripted answer = scripted(Kind::Progress);
+    answer.cancelAt = cancelAtUpdate;
     return push(answer);
 }
 
@@ -369,6 +377,37 @@ QProcess* ScriptedInteraction::startProgram(const QString& program, const QStrin
     if (!answer || !answer->yes)
         return nullptr;
     return IInteraction::startProgram(program, arguments, workingDir, owner);
+}
+
+// Records each update into its call (found by position, so clear() only stops the recording).
+class ScriptedInteraction::Progress : public platform::IProgress {
+public:
+    Progress(ScriptedInteraction* owner, int callIndex, int cancelAt)
+        : m_owner(owner)
+        , m_callIndex(callIndex)
+        , m_cancelAt(cancelAt) {}
+    bool update(const QString& text) override {
+        ++m_count;
+        if (m_callIndex < m_owner->m_calls.size() && m_owner->m_calls[m_callIndex].kind == Kind::Progress)
+            m_owner->m_calls[m_callIndex].updates << text;
+        if (m_cancelAt > 0 && m_count >= m_cancelAt)
+            m_cancelled = true;
+        return !m_cancelled;
+    }
+
+private:
+    ScriptedInteraction* m_owner;
+    int m_callIndex;
+    int m_cancelAt;
+    int m_count = 0;
+    bool m_cancelled = false;
+};
+
+std::unique_ptr<platform::IProgress>
+ScriptedInteraction::beginProgress(QWidget* parent, const QString& caption, const QString& text) {
+    const auto answer = take(makeCall(Kind::Progress, parent, caption, text));
+    // An unscripted progress window (already failed) lets the task run on.
+    return std::make_unique<Progress>(this, int(m_calls.size()) - 1, answer ? answer->cancelAt : 0);
 }
 
 // The scope -------------------------------------------------------------------

@@ -43,7 +43,8 @@ public:
         OpenPath,
         RunProgram,
         StartProgram,
-        Dialog
+        Dialog,
+        Progress
     };
 
     // Plays the user in one of the program's dialogs: fills it in and returns
@@ -65,6 +66,7 @@ public:
         QString program; // runProgram
         QStringList arguments;
         QString workingDir;
+        QStringList updates;   // beginProgress: the texts of the progress updates, in order
         bool scripted = false; // answered from the script, not with the safe fallback
     };
 
@@ -92,6 +94,9 @@ public:
     // runs (tests put stand-in programs first on PATH); false answers that
     // it did not start.
     ScriptedInteraction& expectStartProgram(bool start = true);
+    // A progress window; the user presses "Отмена" at the given update (1 is
+    // the first), or never with 0. Its updates are recorded in the call.
+    ScriptedInteraction& expectProgress(int cancelAtUpdate = 0);
 
     // Every call made, scripted or not, oldest first.
     const QList<Call>& calls() const { return m_calls; }
@@ -121,8 +126,12 @@ public:
                                        const QString& workingDir) override;
     QProcess* startProgram(const QString& program, const QStringList& arguments, const QString& workingDir,
                            QObject* owner) override;
+    std::unique_ptr<platform::IProgress> beginProgress(QWidget* parent, const QString& caption,
+                                                       const QString& text) override;
 
 private:
+    class Progress;
+
     // One scripted answer and the test (function and data row) that scripted it.
     struct Scripted {
         Kind kind = Kind::Message;
@@ -131,6 +140,7 @@ private:
         QString path;
         platform::ProgramResult program;
         DialogHandler dialog;
+        int cancelAt = 0; // progress
         QByteArray owner;
     };
 
