@@ -1,6 +1,8 @@
 #include "reports/URepCall.h"
 
+#include "app/Clock.h"
 #include "reports/InPrmFrm.h"
+#include "reports/ProcJournalBook.h"
 
 #include "data/DataMod.h"
 #include "db/Field.h"
@@ -16,7 +18,7 @@
 namespace {
 
 TJournalWriter& writerSlot() {
-    static TJournalWriter writer;
+    static TJournalWriter writer = WriteProcJournalBook;
     return writer;
 }
 
@@ -108,7 +110,7 @@ QString JournalStatement(TProcJournal journal, const TInputParams& params, int p
 TJournalTable FetchJournal(TDM& dm, const QString& statement, const QString& caption) {
     TJournalTable table;
     table.caption = caption;
-    table.date = QDate::currentDate();
+    table.date = CurrentDate();
     platform::db::Query q(dm.Base());
     q.setSql(statement);
     q.open();
@@ -154,8 +156,7 @@ QString RunProcJournal(QWidget* parent, TDM& dm, TProcJournal journal, int projI
             throw std::runtime_error("no spreadsheet writer is set");
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
         const QString path = QDir(folder).filePath(
-            JournalProcedure(journal) +
-            QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_HHmmsszzz")) +
+            JournalProcedure(journal) + CurrentDateTime().toString(QStringLiteral("_yyyyMMdd_HHmmsszzz")) +
             QStringLiteral(".xlsx"));
         QString error;
         if (!JournalWriter()(table, path, &error)) {

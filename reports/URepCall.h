@@ -48,7 +48,7 @@ TJournalTable FetchJournal(TDM& dm, const QString& statement, const QString& cap
 
 // Writes a table into an .xlsx file; false with `error` set when it cannot.
 using TJournalWriter = std::function<bool(const TJournalTable& table, const QString& path, QString* error)>;
-// The writer in force (the program sets the spreadsheet writer at start).
+// The writer in force: the spreadsheet of WriteProcJournalBook unless a test sets another.
 void SetJournalWriter(TJournalWriter writer);
 const TJournalWriter& JournalWriter();
 

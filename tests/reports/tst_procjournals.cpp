@@ -8,14 +8,18 @@
 #include "ScriptedInteraction.h"
 #include "TempDatabase.h"
 #include "TestMain.h"
+#include "XlsxReader.h"
 
+#include "app/Clock.h"
 #include "data/DataMod.h"
 #include "reports/InPrmFrm.h"
+#include "reports/ProcJournalBook.h"
 #include "reports/URepCall.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Kind = ScriptedInteraction::Kind;
@@ -37,6 +41,7 @@ private Q_SLOTS:
     void statements_data();
     void statements();
     void wholeCommand();
+    void journalBook();
 
 private:
     std::unique_ptr<TempDatabase> m_db;
@@ -380,7 +385,7 @@ void TestProcJournals::wholeCommand() {
         QCOMPARE(ui->last().path, path);
         QCOMPARE(ui->calls().at(0).caption, QStringLiteral("Печать журнала записок"));
         QCOMPARE(written.caption, QStringLiteral("Печать журнала записок"));
-        QCOMPARE(written.date, QDate::currentDate());
+        QCOMPARE(written.date, CurrentDate());
         QVERIFY(written.columns.contains(QStringLiteral("DESIGNATION")));
         QCOMPARE(written.rows.size(), 2);
         QFile::remove(path);
@@ -414,6 +419,42 @@ void TestProcJournals::wholeCommand() {
         QCOMPARE(RunProcJournal(nullptr, *m_dm, TProcJournal::SmetsByProject, 1), QString());
         QCOMPARE(ui->last().details, QStringLiteral("диск полон"));
     }
+}
+
+void TestProcJournals::journalBook() {
+    // The program's own writer: the command's table as the clerk opens it.
+    SetJournalWriter(WriteProcJournalBook);
+    QTemporaryDir dir;
+    TJournalTable table;
+    table.caption = QStringLiteral("Печать журнала записок");
+    table.date = QDate(2026, 3, 5);
+    table.columns = QStringList{QStringLiteral("INVNUM"), QStringLiteral("NAME"), QStringLiteral("DATEIN")};
+    table.rows << QVariantList{12, QStringLiteral("Котельная «Север»"), QDate(2007, 3, 5)}
+               << QVariantList{13, QVariant(), QVariant()};
+    const QString path = dir.filePath(QStringLiteral("journal.xlsx"));
+    QString error;
+    QVERIFY2(JournalWriter()(table, path, &error), qPrintable(error));
+    XlsxReader book;
+    QVERIFY2(book.load(path), qPrintable(book.error()));
+    QCOMPARE(book.sheetNames(), QStringList{QStringLiteral("Лист1")});
+    QCOMPARE(book.value(1, 1), QStringLiteral("Печать журнала записок  05.03.2026"));
+    QVERIFY(book.cell(1, 1).bold && book.cell(1, 1).italic);
+    QCOMPARE(book.rowValues(2), table.columns);
+    QCOMPARE(book.rowValues(3), (QStringList{QStringLiteral("12"), QStringLiteral("Котельная «Север»"),
+                                             QStringLiteral("05.03.2007")}));
+    QVERIFY(book.cell(3, 1).isNumber);
+    QVERIFY(book.cell(3, 3).isDate());
+    QCOMPARE(book.rowValues(4), QStringList{QStringLiteral("13")});
+    QCOMPARE(book.lastRow(), 4);
+    QVERIFY(book.landscape);
+    QVERIFY(book.printGridlines);
+    QVERIFY(book.printTitles.endsWith(QStringLiteral("$2:$2")));
+
+    // A folder that is not there: refused with a reason, no file.
+    const QString nowhere = dir.filePath(QStringLiteral("нет/journal.xlsx"));
+    QVERIFY(!WriteProcJournalBook(table, nowhere, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(nowhere));
 }
 
 ARCHIVE_TEST_MAIN(TestProcJournals)
