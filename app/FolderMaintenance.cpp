@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace docstore;
@@ -81,8 +82,8 @@ QString tidyTail(const QString& name) {
 // Whether a name may be one entry of a folder: not empty, no separator, not
 // one of the names that lead out of the folder.
 bool isOneEntry(const QString& name) {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\') &&
-           !name.contains(QDir::separator());
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(u'\\') && !name.contains(QDir::separator());
 }
 
 // A text column as the program compares it.
@@ -184,7 +185,7 @@ QString projectKey(const QString& pkey, const QString& pkind) {
 // A new project folder's name: ProjectFolderPrefix and the cleaned PNAME,
 // at most 50 characters.
 QString projectFolderName(const QString& pkey, const QString& pkind, const QString& pname) {
-    return tidyTail((ProjectFolderPrefix(pkind, pkey) + CleanFileName(pname)).left(MaxFolderName));
+    return tidyTail(QString(ProjectFolderPrefix(pkind, pkey) + CleanFileName(pname)).left(MaxFolderName));
 }
 
 // The project folder in the build folder as the lookups find it: the name
@@ -343,8 +344,8 @@ bool NameTaken(const QString& folder, const QString& name) {
         return false;
     if (QFileInfo::exists(join(folder, name)))
         return true;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                       QDir::Hidden | QDir::System);
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString& entry : entries)
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return true;
@@ -362,8 +363,8 @@ struct TCreatePlan {
     int bkey = 0;
     QString bname;
     TProject project;
-    QStringList parts;                      // folders below F or B, the last one the target
-    std::function<bool(const QString&)> exists; // whether the target (in its parent) exists
+    QStringList parts; // folders below F or B, the last one the target
+    std::function<bool(const QString&, const QString&)> exists; // whether the target (in its parent) exists
 };
 
 TCreatePlan planFolder(TDM& dm, TDocKind kind, int id, const QDate& today) {
@@ -377,7 +378,9 @@ TCreatePlan planFolder(TDM& dm, TDocKind kind, int id, const QDate& today) {
         plan.bkey = plan.project.build.bkey;
         plan.bname = plan.project.build.bname;
     };
-    auto byName = [](const QString& parent, const QString& name) { return NameTaken(parent, name); };
+    auto byName = [](const QString& parent, const QString& name) {
+        return NameTaken(parent, name);
+    };
     switch (kind) {
     case TDocKind::Project:
         inProject(id);
@@ -401,9 +404,10 @@ TCreatePlan planFolder(TDM& dm, TDocKind kind, int id, const QDate& today) {
         }
         break;
     case TDocKind::Draft:
-        if (openRow(q,
-                    QStringLiteral("SELECT PROJID, INVNUM, NOMENCLATURA, MARKA FROM DRAFTS WHERE DRAFTID = :ID"),
-                    id)) {
+        if (openRow(
+                q,
+                QStringLiteral("SELECT PROJID, INVNUM, NOMENCLATURA, MARKA FROM DRAFTS WHERE DRAFTID = :ID"),
+                id)) {
             inProject(integer(q, "PROJID"));
             if (isNull(q, "INVNUM"))
                 plan.found = false;
@@ -416,7 +420,8 @@ TCreatePlan planFolder(TDM& dm, TDocKind kind, int id, const QDate& today) {
         }
         break;
     case TDocKind::Position:
-        if (openRow(q, QStringLiteral("SELECT PROJID, INVNUM, NAZNACH, POSIT FROM D2POSIT WHERE POSITID = :ID"),
+        if (openRow(q,
+                    QStringLiteral("SELECT PROJID, INVNUM, NAZNACH, POSIT FROM D2POSIT WHERE POSITID = :ID"),
                     id)) {
             inProject(integer(q, "PROJID"));
             if (isNull(q, "INVNUM"))
@@ -440,10 +445,11 @@ TCreatePlan planFolder(TDM& dm, TDocKind kind, int id, const QDate& today) {
         }
         break;
     case TDocKind::Protocol:
-        if (openRow(q,
-                    QStringLiteral("SELECT B.BKEY FROM PROTOCOLS R LEFT JOIN BUILDS B ON B.BUILDID = R.OBJECT "
-                                   "WHERE R.ID = :ID"),
-                    id)) {
+        if (openRow(
+                q,
+                QStringLiteral("SELECT B.BKEY FROM PROTOCOLS R LEFT JOIN BUILDS B ON B.BUILDID = R.OBJECT "
+                               "WHERE R.ID = :ID"),
+                id)) {
             plan.found = true;
             plan.bkey = integer(q, "BKEY");
             plan.parts = {core.ProtocolsFolder()};
@@ -548,9 +554,9 @@ TPresence CheckNoteDocuments(TDM& dm, int noteId) {
 
     // The note's own scan ("…_INVNUM.pdf") is no document of the folder.
     const QString scan = u'_' + inv + QStringLiteral(".pdf");
-    const QStringList entries = QDir(join(notesFolder, entry))
-                                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                               QDir::System);
+    const QStringList entries =
+        QDir(join(notesFolder, entry))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     const bool found = std::any_of(entries.begin(), entries.end(), [&](const QString& name) {
         return !name.contains(scan, Qt::CaseInsensitive);
     });
@@ -597,9 +603,9 @@ QStringList ShortenFolderNames() {
         const QString buildFolder = findBuildFolder(key);
         if (buildFolder.isEmpty())
             continue;
-        const QStringList entries = QDir(buildFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                                QDir::Hidden | QDir::System,
-                                                                QDir::Name);
+        const QStringList entries =
+            QDir(buildFolder)
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
         for (const QString& name : entries) {
             if (name.size() <= MaxFolderName)
                 continue;
@@ -671,11 +677,15 @@ bool WriteCheckReport(TDM& dm, const std::function<bool(const QString&)>& add, c
         {"DRAFTS", "DRAFTID", "INVNUM", "Проверка чертежей", "Не указан инвентарный номер у чертежа ",
          " у чертежей ", "Проверка чертежей завершена"},
         {"D2POSIT", "POSITID", "INVNUM", "Проверка чертежей Н.О.",
-         "Не указан инвентарный номер у чертежа Н.О. ", " у чертежей Н.О. ", "Проверка чертежей Н.О. завершена"},
+         "Не указан инвентарный номер у чертежа Н.О. ", " у чертежей Н.О. ",
+         "Проверка чертежей Н.О. завершена"},
     };
-    auto header = [&](const QString& line) { return add(line) && add(QString()); };
+    auto header = [&](const QString& line) {
+        return add(line) && add(QString());
+    };
 
-    if (!header(QStringLiteral("Отчет о проверке БД Архива от ") + now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))))
+    if (!header(QStringLiteral("Отчет о проверке БД Архива от ") +
+                now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))))
         return false;
     for (const Kind& kind : kinds) {
         const QString table = QLatin1String(kind.table);
@@ -700,7 +710,8 @@ bool WriteCheckReport(TDM& dm, const std::function<bool(const QString&)>& add, c
         const QString middle = QString::fromUtf8(kind.middle);
         const QString missing = QString::fromUtf8(kind.missing);
         Query q(dm.Base());
-        q.setSql(QStringLiteral("SELECT %2, INVNUM FROM %1 ORDER BY %3, %2").arg(table, id, QLatin1String(kind.order)));
+        q.setSql(QStringLiteral("SELECT %2, INVNUM FROM %1 ORDER BY %3, %2")
+                     .arg(table, id, QLatin1String(kind.order)));
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             if (q.field(1)->isNull()) {
@@ -712,7 +723,8 @@ bool WriteCheckReport(TDM& dm, const std::function<bool(const QString&)>& add, c
             const auto found = shared.constFind(number);
             if (found == shared.constEnd())
                 continue;
-            if (!add(QStringLiteral("Одинаковые инвентарные номера ") + QString::number(number) + middle + *found))
+            if (!add(QStringLiteral("Одинаковые инвентарные номера ") + QString::number(number) + middle +
+                     *found))
                 return false;
         }
         q.close();
@@ -728,7 +740,8 @@ int CorrectSmetNumbers(TDM& dm) {
     QList<QPair<int, QString>> changes;
     {
         Query q(dm.Base());
-        q.setSql(QStringLiteral("SELECT SMETID, ABCNOMER FROM SMETS2 WHERE ABCNOMER CONTAINING '+' ORDER BY SMETID"));
+        q.setSql(QStringLiteral(
+            "SELECT SMETID, ABCNOMER FROM SMETS2 WHERE ABCNOMER CONTAINING '+' ORDER BY SMETID"));
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             QString value = q.fieldByName(QStringLiteral("ABCNOMER"))->asString();
@@ -772,7 +785,7 @@ struct TCurrent {
     int place = 0; // PROJID or BUILDID (OBJECT of a protocol)
     int invnum = 0;
     bool hasInvnum = false;
-    QString a, b;       // NOMENCLATURA/MARKA, NAZNACH/POSIT, SNOMER/ABCNOMER
+    QString a, b;      // NOMENCLATURA/MARKA, NAZNACH/POSIT, SNOMER/ABCNOMER
     QString directory; // a protocol's DIRECTORY
 };
 
@@ -936,8 +949,9 @@ TTransfer TransferDocument(TDM& dm, TDocKind kind, int id, int buildId, int proj
                 if (FileExists(join(folder, source)))
                     items.append({join(folder, source), core.ProtocolsFolder(), source});
                 if (FileExists(join(folder, scan)))
-                    items.append({join(folder, scan), core.ProtocolsFolder(),
-                                  QString::number(targetBuild.bkey) + u'-' + number + QStringLiteral(".pdf")});
+                    items.append(
+                        {join(folder, scan), core.ProtocolsFolder(),
+                         QString::number(targetBuild.bkey) + u'-' + number + QStringLiteral(".pdf")});
             }
         } else {
             underProject = true;
@@ -958,8 +972,8 @@ TTransfer TransferDocument(TDM& dm, TDocKind kind, int id, int buildId, int proj
                         from = join(join(projectFolder, sub), entry);
                 } else if (kind == TDocKind::Position) {
                     sub = core.PositionsFolder();
-                    const QString path =
-                        join(join(projectFolder, sub), positionFolderName(current.a, current.b, current.invnum));
+                    const QString path = join(join(projectFolder, sub),
+                                              positionFolderName(current.a, current.b, current.invnum));
                     if (FolderExists(path))
                         from = path;
                 }
@@ -985,12 +999,12 @@ TTransfer TransferDocument(TDM& dm, TDocKind kind, int id, int buildId, int proj
             base = root() + buildFolderName(targetBuild.bkey, targetBuild.bname);
         bool projectMissing = false;
         if (underProject && projectKey(targetProject.pkey, targetProject.pkind).size() > 0) {
-            QString projectFolder = buildMissing ? QString()
-                                                 : findProjectFolder(base, targetProject.pkey, targetProject.pkind);
+            QString projectFolder =
+                buildMissing ? QString() : findProjectFolder(base, targetProject.pkey, targetProject.pkind);
             projectMissing = projectFolder.isEmpty();
             if (projectMissing)
-                projectFolder =
-                    join(base, projectFolderName(targetProject.pkey, targetProject.pkind, targetProject.pname));
+                projectFolder = join(
+                    base, projectFolderName(targetProject.pkey, targetProject.pkind, targetProject.pname));
             base = projectFolder;
         }
         // A target the lookups would confuse with the moved item is taken.
@@ -1016,7 +1030,8 @@ TTransfer TransferDocument(TDM& dm, TDocKind kind, int id, int buildId, int proj
         }
         // The folders the items go into, made by the creation rules.
         if (!moves.isEmpty()) {
-            if ((buildMissing && !ensureFolder(root() + buildFolderName(targetBuild.bkey, targetBuild.bname))) ||
+            if ((buildMissing &&
+                 !ensureFolder(root() + buildFolderName(targetBuild.bkey, targetBuild.bname))) ||
                 (projectMissing && !ensureFolder(base)))
                 return refuse(cannotCreate());
             for (const TItem& item : items)
@@ -1031,7 +1046,8 @@ TTransfer TransferDocument(TDM& dm, TDocKind kind, int id, int buildId, int proj
         QString error;
         if (!FileOps().Rename(move.from, move.to, &error)) {
             moveBack(done);
-            ShowErrorWindow(QStringLiteral("Archive"), QStringLiteral("Не удалось перенести файлы документа!"),
+            ShowErrorWindow(QStringLiteral("Archive"),
+                            QStringLiteral("Не удалось перенести файлы документа!"),
                             move.from + QStringLiteral(" → ") + move.to + QStringLiteral("\n") + error);
             return TTransfer::Failed;
         }

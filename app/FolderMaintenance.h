@@ -96,10 +96,10 @@ int CorrectSmetNumbers(TDM& dm);
 
 // The outcome of a transfer.
 enum class TTransfer {
-    Moved,      // the record (and the files asked for) moved
-    Unchanged,  // the chosen place is the current one, or the kind has none
-    Refused,    // a message said why; nothing changed
-    Failed      // an error window said why; the record stayed
+    Moved,     // the record (and the files asked for) moved
+    Unchanged, // the chosen place is the current one, or the kind has none
+    Refused,   // a message said why; nothing changed
+    Failed     // an error window said why; the record stayed
 };
 
 // Whether the document of `kind` has files that a transfer can take along

@@ -78,19 +78,25 @@ void TestFolderCommands::init() {
     for (const char* sql :
          {"INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 7, 'Завод')",
           "INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (2, 45, 'Склад')",
-          "INSERT INTO PROJECTS (PROJID, BUILDID, BKEY, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, 7, '12', 'Р', "
+          "INSERT INTO PROJECTS (PROJID, BUILDID, BKEY, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, 7, '12', "
+          "'Р', "
           "'Корпус', 'F')",
-          "INSERT INTO PROJECTS (PROJID, BUILDID, BKEY, PKEY, PKIND, PNAME, ISOLD) VALUES (3, 2, 45, '3', 'П', "
+          "INSERT INTO PROJECTS (PROJID, BUILDID, BKEY, PKEY, PKIND, PNAME, ISOLD) VALUES (3, 2, 45, '3', "
+          "'П', "
           "'Склад', 'F')",
-          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE, W_FILE) VALUES (1, 1, 57, 'ПЗ', 'Записка', '+')",
-          "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER, SMETA, W_FILE) VALUES (1, 1, 3, '5', 'Смета', '+')",
-          "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, NOMENCLATURA, MARKA) VALUES (1, 1, 45, 'Комплект', "
+          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE, W_FILE) VALUES (1, 1, 57, 'ПЗ', 'Записка', "
+          "'+')",
+          "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER, SMETA, W_FILE) VALUES (1, 1, 3, '5', 'Смета', "
+          "'+')",
+          "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, NOMENCLATURA, MARKA) VALUES (1, 1, 45, "
+          "'Комплект', "
           "'АР', 'АР')",
           "INSERT INTO LETTERISH (LETID, BUILDID, SHIFRNOM, INVNUM, DATA, NAME, W_FILE) VALUES (1, 1, 7, 1, "
           "'2026-02-01', 'Письмо', '+')",
           "INSERT INTO LETTERVH (LETVHID, BUILDID, SHIFRNOM_VH, INVNUM, DATE_RECIVE, CONTENTS_VH, W_FILE) "
           "VALUES (1, 1, 7, 1, '2026-04-01', 'Входящее', '+')",
-          "INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM, W_FILE) VALUES (1, 1, '2026-01-10', "
+          "INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM, W_FILE) VALUES (1, 1, "
+          "'2026-01-10', "
           "'1', 'Протокол', 2, '+')"})
         m_archive->exec(QString::fromUtf8(sql));
     QFile ini(m_dir.filePath(QStringLiteral("archive.ini")));
@@ -169,19 +175,26 @@ void TestFolderCommands::removeLink_data() {
     QTest::addColumn<QString>("mark"); // the statement reading the mark afterwards
     QTest::addColumn<QString>("expected");
     QTest::newRow("note") << int(pgNotes) << int(ekNote) << true
-                          << "SELECT COALESCE(TRIM(W_FILE), '') FROM NOTES WHERE NOTEID = 1" << "";
-    QTest::newRow("note, answered No") << int(pgNotes) << int(ekNote) << false
-                                       << "SELECT W_FILE FROM NOTES WHERE NOTEID = 1" << "+";
+                          << "SELECT COALESCE(TRIM(W_FILE), '') FROM NOTES WHERE NOTEID = 1"
+                          << "";
+    QTest::newRow("note, answered No")
+        << int(pgNotes) << int(ekNote) << false << "SELECT W_FILE FROM NOTES WHERE NOTEID = 1"
+        << "+";
     QTest::newRow("estimate") << int(pgSmets) << int(ekSmeta) << true
-                              << "SELECT COALESCE(W_FILE, '') FROM SMETS2 WHERE SMETID = 1" << "";
+                              << "SELECT COALESCE(W_FILE, '') FROM SMETS2 WHERE SMETID = 1"
+                              << "";
     QTest::newRow("outgoing letter") << int(pgLettersOut) << int(ekLetterOut) << true
-                                     << "SELECT COALESCE(TRIM(W_FILE), '') FROM LETTERISH WHERE LETID = 1" << "";
+                                     << "SELECT COALESCE(TRIM(W_FILE), '') FROM LETTERISH WHERE LETID = 1"
+                                     << "";
     QTest::newRow("incoming letter") << int(pgLettersIn) << int(ekLetterIn) << true
-                                     << "SELECT COALESCE(TRIM(W_FILE), '') FROM LETTERVH WHERE LETVHID = 1" << "";
+                                     << "SELECT COALESCE(TRIM(W_FILE), '') FROM LETTERVH WHERE LETVHID = 1"
+                                     << "";
     QTest::newRow("protocol") << int(pgProtocols) << int(ekProtocol) << true
-                              << "SELECT COALESCE(W_FILE, '') FROM PROTOCOLS WHERE ID = 1" << "";
-    QTest::newRow("drawing set has no mark") << int(pgDrafts) << int(ekDraft) << true
-                                             << "SELECT W_FILE FROM NOTES WHERE NOTEID = 1" << "+";
+                              << "SELECT COALESCE(W_FILE, '') FROM PROTOCOLS WHERE ID = 1"
+                              << "";
+    QTest::newRow("drawing set has no mark")
+        << int(pgDrafts) << int(ekDraft) << true << "SELECT W_FILE FROM NOTES WHERE NOTEID = 1"
+        << "+";
 }
 
 void TestFolderCommands::removeLink() {
@@ -207,13 +220,13 @@ void TestFolderCommands::removeLink() {
 
 void TestFolderCommands::moveThroughTheChooser_data() {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("chosen");     // OK in the chooser
+    QTest::addColumn<bool>("chosen");         // OK in the chooser
     QTest::addColumn<QList<bool>>("answers"); // the questions' answers, in order
-    QTest::addColumn<QString>("check");   // a statement giving "1" afterwards
-    QTest::newRow("note, record only")
-        << int(ekNote) << true << QList<bool>{false} << "SELECT COUNT(*) FROM NOTES WHERE NOTEID = 1 AND PROJID = 3";
-    QTest::newRow("chooser cancelled")
-        << int(ekNote) << false << QList<bool>{} << "SELECT COUNT(*) FROM NOTES WHERE NOTEID = 1 AND PROJID = 1";
+    QTest::addColumn<QString>("check");       // a statement giving "1" afterwards
+    QTest::newRow("note, record only") << int(ekNote) << true << QList<bool>{false}
+                                       << "SELECT COUNT(*) FROM NOTES WHERE NOTEID = 1 AND PROJID = 3";
+    QTest::newRow("chooser cancelled") << int(ekNote) << false << QList<bool>{}
+                                       << "SELECT COUNT(*) FROM NOTES WHERE NOTEID = 1 AND PROJID = 1";
     QTest::newRow("project, not confirmed")
         << int(ekProject) << true << QList<bool>{false}
         << "SELECT COUNT(*) FROM PROJECTS WHERE PROJID = 1 AND BUILDID = 1";
@@ -242,12 +255,13 @@ void TestFolderCommands::moveThroughTheChooser() {
     for (bool answer : answers)
         (*m_ui)->expectConfirm(answer);
     form->MenuItem(QStringLiteral("Перенести док-т в другой проект/стройку"))->trigger();
-    QCOMPARE(asked, (QStringList{QStringLiteral("Перенос док-та в другой проект/стройку "), QStringLiteral("1"),
-                                 QStringLiteral("1")}));
+    QCOMPARE(asked, (QStringList{QStringLiteral("Перенос док-та в другой проект/стройку "),
+                                 QStringLiteral("1"), QStringLiteral("1")}));
     QCOMPARE(scalar(check), QStringLiteral("1"));
     if (answers.size() == 2) {
         QCOMPARE((*m_ui)->calls().at(0).text, QStringLiteral("Вы точно хотите переместить проект?"));
-        QCOMPARE((*m_ui)->calls().at(1).text, QStringLiteral("Перенести также файлы документа в новое место?"));
+        QCOMPARE((*m_ui)->calls().at(1).text,
+                 QStringLiteral("Перенести также файлы документа в новое место?"));
         QVERIFY(docstore::FolderExists(root + QStringLiteral("045_Склад/12-Р_Корпус/ПЗ/57")));
         QVERIFY(!docstore::FolderExists(root + QStringLiteral("007_Завод/12-Р_Корпус")));
     } else {

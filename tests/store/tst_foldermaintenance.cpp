@@ -129,8 +129,8 @@ void TestFolderMaintenance::cleanupTestCase() {
 // project 12-Р with one document of each kind and the project 12 without a
 // stage; build 45 the project 3-П, which has no folder yet.
 void TestFolderMaintenance::init() {
-    for (const char* table : {"BUILDS", "PROJECTS", "NOTES", "SMETS2", "DRAFTS", "D2POSIT", "LETTERISH",
-                              "LETTERVH", "PROTOCOLS"})
+    for (const char* table :
+         {"BUILDS", "PROJECTS", "NOTES", "SMETS2", "DRAFTS", "D2POSIT", "LETTERISH", "LETTERVH", "PROTOCOLS"})
         m_db->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     for (const char* sql :
          {"INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 7, 'Завод \"Восток\"')",
@@ -205,7 +205,8 @@ QString TestFolderMaintenance::expand(const QString& text) const {
 
 QStringList TestFolderMaintenance::tree() const {
     QStringList result;
-    QDirIterator it(m_root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(m_root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info(path);
@@ -242,14 +243,17 @@ void TestFolderMaintenance::createThenFind_data() {
     QTest::newRow("project without stage")
         << TDocKind::Project << 2 << u'@' + kBuild7 + QStringLiteral("/12_Без стадии/");
     QTest::newRow("note") << TDocKind::Note << 1 << project + QStringLiteral("ПЗ/57/");
-    QTest::newRow("note without stage") << TDocKind::Note << 3 << u'@' + kBuild7 + QStringLiteral("/12_Без стадии/ПЗ/11/");
+    QTest::newRow("note without stage")
+        << TDocKind::Note << 3 << u'@' + kBuild7 + QStringLiteral("/12_Без стадии/ПЗ/11/");
     QTest::newRow("estimate") << TDocKind::Smeta << 1 << project + QStringLiteral("Сметы/");
-    QTest::newRow("drawing set") << TDocKind::Draft << 1 << project + QStringLiteral("Чертежи/Р7_12-АР-АР1_045/");
-    QTest::newRow("position with a slash") << TDocKind::Position << 1 << project + QStringLiteral("НО/ОВ_1_2_4/");
-    QTest::newRow("outgoing letters") << TDocKind::LetterOut << 1
-                                      << u'@' + kBuild7 + QStringLiteral("/Исходящие/Документы_2026/");
-    QTest::newRow("incoming letters") << TDocKind::LetterIn << 1
-                                      << u'@' + kBuild7 + QStringLiteral("/Входящие/Документы_2026/");
+    QTest::newRow("drawing set") << TDocKind::Draft << 1
+                                 << project + QStringLiteral("Чертежи/Р7_12-АР-АР1_045/");
+    QTest::newRow("position with a slash")
+        << TDocKind::Position << 1 << project + QStringLiteral("НО/ОВ_1_2_4/");
+    QTest::newRow("outgoing letters")
+        << TDocKind::LetterOut << 1 << u'@' + kBuild7 + QStringLiteral("/Исходящие/Документы_2026/");
+    QTest::newRow("incoming letters")
+        << TDocKind::LetterIn << 1 << u'@' + kBuild7 + QStringLiteral("/Входящие/Документы_2026/");
     QTest::newRow("protocols") << TDocKind::Protocol << 1 << u'@' + kBuild7 + QStringLiteral("/Протоколы/");
 }
 
@@ -260,7 +264,8 @@ void TestFolderMaintenance::createThenFind() {
     if (kind != TDocKind::Project)
         (*m_ui)->expectMessage();
     folders::CreateServerFolder(*m_dm, kind, id, kToday);
-    QCOMPARE(messages(), kind == TDocKind::Project ? QStringList() : QStringList{QStringLiteral("Папка успешно создана!")});
+    QCOMPARE(messages(), kind == TDocKind::Project ? QStringList()
+                                                   : QStringList{QStringLiteral("Папка успешно создана!")});
     QVERIFY2(FolderExists(expand(created)), qPrintable(expand(created)));
     QVERIFY(!FolderExists(expand(QStringLiteral("@1007_Чужая/") + created.mid(2 + kBuild7.size()))));
 
@@ -296,8 +301,9 @@ void TestFolderMaintenance::createThenFind() {
         break;
     }
     case TDocKind::LetterOut:
-        found = app.OutgoingLetterTarget(QStringLiteral("1"), 7, QStringLiteral("1"), QString(), kToday).Folder +
-                Separator();
+        found =
+            app.OutgoingLetterTarget(QStringLiteral("1"), 7, QStringLiteral("1"), QString(), kToday).Folder +
+            Separator();
         break;
     case TDocKind::LetterIn:
         found = created;
@@ -326,8 +332,9 @@ void TestFolderMaintenance::createRefused_data() {
     QTest::newRow("drawing set under another name")
         << TDocKind::Draft << 1 << QStringList{project + QStringLiteral("Чертежи/Старое_045/")}
         << QStringLiteral("Папка уже существует!");
-    QTest::newRow("estimates folder") << TDocKind::Smeta << 1 << QStringList{project + QStringLiteral("Сметы/")}
-                                      << QStringLiteral("Папка уже существует!");
+    QTest::newRow("estimates folder")
+        << TDocKind::Smeta << 1 << QStringList{project + QStringLiteral("Сметы/")}
+        << QStringLiteral("Папка уже существует!");
     QTest::newRow("protocols folder in another case")
         << TDocKind::Protocol << 1 << QStringList{kBuild7 + QStringLiteral("/протоколы/")}
         << QStringLiteral("Папка уже существует!");
@@ -346,7 +353,8 @@ void TestFolderMaintenance::createRefused() {
     if (id == 4)
         makeEntries({kBuild7 + u'/'});
     const QStringList before = tree();
-    const QStringList outside = QDir(m_root + QStringLiteral("..")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList outside =
+        QDir(m_root + QStringLiteral("..")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     (*m_ui)->expectMessage();
     folders::CreateServerFolder(*m_dm, kind, id, kToday);
     QCOMPARE(messages(), QStringList{message});
@@ -363,7 +371,9 @@ void TestFolderMaintenance::presenceCheck_data() {
     QTest::addColumn<QString>("mark");
     const QString notes = kBuild7 + QStringLiteral("/12-Р_Корпус/ПЗ/");
     QTest::newRow("only the note's scan")
-        << 1 << QStringList{QStringLiteral("570_Чужая/"), notes + QStringLiteral("57_Записка/Пояснительная_57.pdf")}
+        << 1
+        << QStringList{QStringLiteral("570_Чужая/"),
+                       notes + QStringLiteral("57_Записка/Пояснительная_57.pdf")}
         << QStringLiteral("В папке нет документов!") << QString();
     QTest::newRow("scan and a document")
         << 1
@@ -399,8 +409,9 @@ void TestFolderMaintenance::presenceCheck() {
     (*m_ui)->expectMessage();
     folders::CheckNoteDocuments(*m_dm, noteId);
     QCOMPARE(messages(), QStringList{expand(message)});
-    QCOMPARE(scalar(QStringLiteral("SELECT COALESCE(TRIM(W_FILE), '') FROM NOTES WHERE NOTEID = %1").arg(noteId)),
-             mark);
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT COALESCE(TRIM(W_FILE), '') FROM NOTES WHERE NOTEID = %1").arg(noteId)),
+        mark);
 }
 
 // ------------------------------------------------------------------ renames
@@ -409,8 +420,10 @@ void TestFolderMaintenance::shortenedName_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
     // 70 characters, the word "Стеллажами" holding character 50.
-    const QString seventy = QStringLiteral("12-Р_Административно бытовой корпус со складом со Стеллажами и рампой");
-    QTest::newRow("70 characters") << seventy.left(70) << QStringLiteral("12-Р_Административно бытовой корпус со складом со");
+    const QString seventy =
+        QStringLiteral("12-Р_Административно бытовой корпус со складом со Стеллажами и рампой");
+    QTest::newRow("70 characters") << seventy.left(70)
+                                   << QStringLiteral("12-Р_Административно бытовой корпус со складом со");
     QTest::newRow("50 characters stay") << QString(50, u'я') << QString(50, u'я');
     QTest::newRow("no blank") << QString(60, u'я') << QString();
     QTest::newRow("blank and dot before the cut")
@@ -424,7 +437,8 @@ void TestFolderMaintenance::shortenedName() {
 }
 
 void TestFolderMaintenance::shortenNames() {
-    const QString longName = QStringLiteral("12-Р_Административно бытовой корпус со складом со Стеллажами и рампой");
+    const QString longName =
+        QStringLiteral("12-Р_Административно бытовой корпус со складом со Стеллажами и рампой");
     const QString shortName = QStringLiteral("12-Р_Административно бытовой корпус со складом со");
     const QString noBlank = QString(60, u'ш');
     // A long name whose shortened form another folder has in another case.
@@ -442,7 +456,8 @@ void TestFolderMaintenance::shortenNames() {
     QVERIFY(FolderExists(expand(u'@' + kBuild7 + u'/' + noBlank)));
     // The clash leaves both folders as they were, byte for byte.
     QStringList expected = before;
-    expected.replaceInStrings(u'@' + kBuild7 + u'/' + longName + u'/', u'@' + kBuild7 + u'/' + shortName + u'/');
+    expected.replaceInStrings(u'@' + kBuild7 + u'/' + longName + u'/',
+                              u'@' + kBuild7 + u'/' + shortName + u'/');
     expected.sort();
     QCOMPARE(tree(), expected);
     QCOMPARE(report.size(), 3);
@@ -455,14 +470,16 @@ void TestFolderMaintenance::renameProjectFolders() {
     m_db->exec(QStringLiteral("INSERT INTO PROJECTS (PROJID, BUILDID, BKEY, PKEY, PKIND, PNAME) VALUES "
                               "(5, 2, 45, '4', 'Р', 'Цех \"Новый\": 1/2')"));
     makeEntries({kBuild7 + QStringLiteral("/12-Р/a.pdf"), kBuild7 + QStringLiteral("/12/b.pdf"),
-                 kBuild45 + QStringLiteral("/3-П/старый.pdf"), kBuild45 + QStringLiteral("/3-п_склад/новый.pdf"),
-                 kBuild45 + QStringLiteral("/4-Р/c.pdf")});
+                 kBuild45 + QStringLiteral("/3-П/старый.pdf"),
+                 kBuild45 + QStringLiteral("/3-п_склад/новый.pdf"), kBuild45 + QStringLiteral("/4-Р/c.pdf")});
     const QStringList report = folders::RenameProjectFolders(*m_dm);
     QCOMPARE((*m_ui)->calls().size(), 0);
     const QStringList expected{
         u'@' + kBuild45 + QStringLiteral("/3-П/старый.pdf=") + kBuild45 + QStringLiteral("/3-П/старый.pdf"),
-        u'@' + kBuild45 + QStringLiteral("/3-п_склад/новый.pdf=") + kBuild45 + QStringLiteral("/3-п_склад/новый.pdf"),
-        u'@' + kBuild45 + QStringLiteral("/4-Р_Цех 'Новый'  1 2/c.pdf=") + kBuild45 + QStringLiteral("/4-Р/c.pdf"),
+        u'@' + kBuild45 + QStringLiteral("/3-п_склад/новый.pdf=") + kBuild45 +
+            QStringLiteral("/3-п_склад/новый.pdf"),
+        u'@' + kBuild45 + QStringLiteral("/4-Р_Цех 'Новый'  1 2/c.pdf=") + kBuild45 +
+            QStringLiteral("/4-Р/c.pdf"),
         u'@' + kBuild7 + QStringLiteral("/12-Р_Корпус/a.pdf=") + kBuild7 + QStringLiteral("/12-Р/a.pdf"),
         u'@' + kBuild7 + QStringLiteral("/12_Без стадии/b.pdf=") + kBuild7 + QStringLiteral("/12/b.pdf"),
         QStringLiteral("@1007_Чужая/")};
@@ -476,13 +493,12 @@ void TestFolderMaintenance::renameProjectFolders() {
 // ------------------------------------------------------------- check report
 
 void TestFolderMaintenance::checkReport() {
-    for (const char* sql :
-         {"INSERT INTO NOTES (NOTEID, PROJID, INVNUM) VALUES (12, 1, 12)",
-          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM) VALUES (10, 1, 12)",
-          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM) VALUES (11, 1, 12)",
-          "INSERT INTO NOTES (NOTEID, PROJID) VALUES (20, 1)",
-          "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER) VALUES (2, 1, 3, '1')",
-          "INSERT INTO D2POSIT (POSITID, PROJID, NAZNACH, POSIT) VALUES (7, 1, 'ВК', '2')"})
+    for (const char* sql : {"INSERT INTO NOTES (NOTEID, PROJID, INVNUM) VALUES (12, 1, 12)",
+                            "INSERT INTO NOTES (NOTEID, PROJID, INVNUM) VALUES (10, 1, 12)",
+                            "INSERT INTO NOTES (NOTEID, PROJID, INVNUM) VALUES (11, 1, 12)",
+                            "INSERT INTO NOTES (NOTEID, PROJID) VALUES (20, 1)",
+                            "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER) VALUES (2, 1, 3, '1')",
+                            "INSERT INTO D2POSIT (POSITID, PROJID, NAZNACH, POSIT) VALUES (7, 1, 'ВК', '2')"})
         m_db->exec(QString::fromUtf8(sql));
     QStringList lines;
     QVERIFY(folders::WriteCheckReport(
@@ -492,24 +508,32 @@ void TestFolderMaintenance::checkReport() {
             return true;
         },
         QDateTime(QDate(2026, 6, 15), QTime(9, 30))));
-    const QStringList expected{
-        QStringLiteral("Отчет о проверке БД Архива от 15.06.2026 09:30:00"), QString(),
-        QStringLiteral("Проверка пояснительных записок"), QString(),
-        QStringLiteral("Не указан инвентарный номер у записки 20"),
-        QStringLiteral("Одинаковые инвентарные номера 12 у записок 10,11,12,"),
-        QStringLiteral("Одинаковые инвентарные номера 12 у записок 10,11,12,"),
-        QStringLiteral("Одинаковые инвентарные номера 12 у записок 10,11,12,"),
-        QStringLiteral("Проверка пояснительных записок завершена"), QString(),
-        QStringLiteral("Проверка смет"), QString(),
-        QStringLiteral("Одинаковые инвентарные номера 3 у смет 1,2,"),
-        QStringLiteral("Одинаковые инвентарные номера 3 у смет 1,2,"),
-        QStringLiteral("Проверка смет завершена"), QString(),
-        QStringLiteral("Проверка чертежей"), QString(),
-        QStringLiteral("Проверка чертежей завершена"), QString(),
-        QStringLiteral("Проверка чертежей Н.О."), QString(),
-        QStringLiteral("Не указан инвентарный номер у чертежа Н.О. 7"),
-        QStringLiteral("Проверка чертежей Н.О. завершена"), QString(),
-        QStringLiteral("Проверка БД архива завершена")};
+    const QStringList expected{QStringLiteral("Отчет о проверке БД Архива от 15.06.2026 09:30:00"),
+                               QString(),
+                               QStringLiteral("Проверка пояснительных записок"),
+                               QString(),
+                               QStringLiteral("Не указан инвентарный номер у записки 20"),
+                               QStringLiteral("Одинаковые инвентарные номера 12 у записок 10,11,12,"),
+                               QStringLiteral("Одинаковые инвентарные номера 12 у записок 10,11,12,"),
+                               QStringLiteral("Одинаковые инвентарные номера 12 у записок 10,11,12,"),
+                               QStringLiteral("Проверка пояснительных записок завершена"),
+                               QString(),
+                               QStringLiteral("Проверка смет"),
+                               QString(),
+                               QStringLiteral("Одинаковые инвентарные номера 3 у смет 1,2,"),
+                               QStringLiteral("Одинаковые инвентарные номера 3 у смет 1,2,"),
+                               QStringLiteral("Проверка смет завершена"),
+                               QString(),
+                               QStringLiteral("Проверка чертежей"),
+                               QString(),
+                               QStringLiteral("Проверка чертежей завершена"),
+                               QString(),
+                               QStringLiteral("Проверка чертежей Н.О."),
+                               QString(),
+                               QStringLiteral("Не указан инвентарный номер у чертежа Н.О. 7"),
+                               QStringLiteral("Проверка чертежей Н.О. завершена"),
+                               QString(),
+                               QStringLiteral("Проверка БД архива завершена")};
     QCOMPARE(lines, expected);
 }
 
@@ -540,22 +564,24 @@ void TestFolderMaintenance::transfer_data() {
     QTest::addColumn<QString>("check");       // a statement that must give "1"
     const QString p = kBuild7 + QStringLiteral("/12-Р_Корпус/");
     const QString t = kBuild45 + QStringLiteral("/3-П_Склад/");
-    QTest::newRow("project") << TDocKind::Project << 1 << 2 << 0
-                             << QStringList{p + QStringLiteral("ПЗ/57/a.pdf")}
-                             << QStringList{kBuild45 + QStringLiteral("/12-Р_Корпус/ПЗ/57/a.pdf")}
-                             << "SELECT COUNT(*) FROM PROJECTS WHERE PROJID = 1 AND BUILDID = 2 AND BKEY = 45";
+    QTest::newRow("project")
+        << TDocKind::Project << 1 << 2 << 0 << QStringList{p + QStringLiteral("ПЗ/57/a.pdf")}
+        << QStringList{kBuild45 + QStringLiteral("/12-Р_Корпус/ПЗ/57/a.pdf")}
+        << "SELECT COUNT(*) FROM PROJECTS WHERE PROJID = 1 AND BUILDID = 2 AND BKEY = 45";
     QTest::newRow("note") << TDocKind::Note << 1 << 2 << 3
                           << QStringList{p + QStringLiteral("ПЗ/57_Записка/Пояснительная_57.pdf")}
                           << QStringList{t + QStringLiteral("ПЗ/57_Записка/Пояснительная_57.pdf")}
                           << "SELECT COUNT(*) FROM NOTES WHERE NOTEID = 1 AND PROJID = 3";
-    QTest::newRow("estimate") << TDocKind::Smeta << 1 << 2 << 3 << QStringList{p + QStringLiteral("Сметы/Смета 5.doc")}
+    QTest::newRow("estimate") << TDocKind::Smeta << 1 << 2 << 3
+                              << QStringList{p + QStringLiteral("Сметы/Смета 5.doc")}
                               << QStringList{t + QStringLiteral("Сметы/Смета 5.doc")}
                               << "SELECT COUNT(*) FROM SMETS2 WHERE SMETID = 1 AND PROJID = 3";
     QTest::newRow("drawing set") << TDocKind::Draft << 1 << 2 << 3
                                  << QStringList{p + QStringLiteral("Чертежи/Р7_12-АР-АР1_045/лист 1.dwg")}
                                  << QStringList{t + QStringLiteral("Чертежи/Р7_12-АР-АР1_045/лист 1.dwg")}
                                  << "SELECT COUNT(*) FROM DRAFTS WHERE DRAFTID = 1 AND PROJID = 3";
-    QTest::newRow("position") << TDocKind::Position << 1 << 2 << 3 << QStringList{p + QStringLiteral("НО/ОВ_1_2_4/А.dwg")}
+    QTest::newRow("position") << TDocKind::Position << 1 << 2 << 3
+                              << QStringList{p + QStringLiteral("НО/ОВ_1_2_4/А.dwg")}
                               << QStringList{t + QStringLiteral("НО/ОВ_1_2_4/А.dwg")}
                               << "SELECT COUNT(*) FROM D2POSIT WHERE POSITID = 1 AND PROJID = 3";
     QTest::newRow("protocol") << TDocKind::Protocol << 1 << 2 << 0
@@ -566,10 +592,10 @@ void TestFolderMaintenance::transfer_data() {
                                              kBuild45 + QStringLiteral("/Протоколы/45-03.pdf"),
                                              kBuild7 + QStringLiteral("/Протоколы/04.pdf")}
                               << "SELECT COUNT(*) FROM PROTOCOLS WHERE ID = 1 AND OBJECT = 2";
-    QTest::newRow("protocol kept by path") << TDocKind::Protocol << 2 << 3 << 0
-                                           << QStringList{kBuild7 + QStringLiteral("/Протоколы/04.pdf")}
-                                           << QStringList{kBuild7 + QStringLiteral("/Протоколы/04.pdf")}
-                                           << "SELECT COUNT(*) FROM PROTOCOLS WHERE ID = 2 AND OBJECT = 3";
+    QTest::newRow("protocol kept by path")
+        << TDocKind::Protocol << 2 << 3 << 0 << QStringList{kBuild7 + QStringLiteral("/Протоколы/04.pdf")}
+        << QStringList{kBuild7 + QStringLiteral("/Протоколы/04.pdf")}
+        << "SELECT COUNT(*) FROM PROTOCOLS WHERE ID = 2 AND OBJECT = 3";
     QTest::newRow("outgoing letter") << TDocKind::LetterOut << 1 << 2 << 0 << QStringList() << QStringList()
                                      << "SELECT COUNT(*) FROM LETTERISH WHERE LETID = 1 AND BUILDID = 2 AND "
                                         "SHIFRNOM = 7";
@@ -607,7 +633,8 @@ void TestFolderMaintenance::transfer() {
         QVERIFY(app.FindNoteFolder(45, QStringLiteral("П"), QStringLiteral("3"), 57, &found));
         QCOMPARE(found, expand(QStringLiteral("@") + kBuild45 + QStringLiteral("/3-П_Склад/ПЗ/57_Записка/")));
     } else if (kind == TDocKind::Smeta) {
-        QVERIFY(app.LocateSmetFile(45, QStringLiteral("3"), QStringLiteral("П"), QStringLiteral("5"), QString(), &found));
+        QVERIFY(app.LocateSmetFile(45, QStringLiteral("3"), QStringLiteral("П"), QStringLiteral("5"),
+                                   QString(), &found));
         QCOMPARE(found, expand(u'@' + moved.first()));
     } else if (kind == TDocKind::Draft) {
         QCOMPARE(TArchiveCore::Instance().FindDraftFolder(45, QStringLiteral("3"), 45, QStringLiteral("П")),
@@ -615,7 +642,8 @@ void TestFolderMaintenance::transfer() {
     } else if (kind == TDocKind::Project) {
         QVERIFY(app.FindNoteFolder(45, QStringLiteral("Р"), QStringLiteral("12"), 57, &found));
     } else if (kind == TDocKind::Protocol && id == 1) {
-        QVERIFY(FileExists(TArchiveCore::Instance().GetProtocolsPath(Pad3(45)) + QStringLiteral("45-03.pdf")));
+        QVERIFY(
+            FileExists(TArchiveCore::Instance().GetProtocolsPath(Pad3(45)) + QStringLiteral("45-03.pdf")));
     }
 }
 
@@ -627,10 +655,10 @@ void TestFolderMaintenance::transferRefused_data() {
     QTest::addColumn<QString>("message"); // empty: nothing shown, nothing changed
     const QString p = kBuild7 + QStringLiteral("/12-Р_Корпус/");
     const QStringList files{p + QStringLiteral("ПЗ/57_Записка/Пояснительная_57.pdf")};
-    QTest::newRow("no project chosen") << TDocKind::Note << 2 << 0 << files
-                                       << QStringLiteral("Выберите стройку и проект!");
-    QTest::newRow("project of another build") << TDocKind::Note << 3 << 3 << files
-                                              << QStringLiteral("Выберите стройку и проект!");
+    QTest::newRow("no project chosen")
+        << TDocKind::Note << 2 << 0 << files << QStringLiteral("Выберите стройку и проект!");
+    QTest::newRow("project of another build")
+        << TDocKind::Note << 3 << 3 << files << QStringLiteral("Выберите стройку и проект!");
     QTest::newRow("the current project") << TDocKind::Note << 1 << 1 << files << QString();
     QTest::newRow("the current build") << TDocKind::Project << 1 << 0 << files << QString();
     QTest::newRow("target note folder taken")
@@ -643,7 +671,8 @@ void TestFolderMaintenance::transferRefused_data() {
         << QStringLiteral("Папка уже существует!");
     QTest::newRow("target estimate file taken")
         << TDocKind::Smeta << 2 << 3
-        << QStringList{p + QStringLiteral("Сметы/Смета 5.doc"), kBuild45 + QStringLiteral("/3-П_Склад/Сметы/Смета 5.doc")}
+        << QStringList{p + QStringLiteral("Сметы/Смета 5.doc"),
+                       kBuild45 + QStringLiteral("/3-П_Склад/Сметы/Смета 5.doc")}
         << QStringLiteral("Папка уже существует!");
 }
 
@@ -671,10 +700,10 @@ void TestFolderMaintenance::transferFailures_data() {
     QTest::addColumn<int>("failFrom");
     QTest::addColumn<bool>("statementFails");
     QTest::addColumn<QStringList>("errors"); // the error windows' short texts
-    QTest::newRow("first rename fails") << 1 << 0 << false
-                                        << QStringList{QStringLiteral("Не удалось перенести файлы документа!")};
-    QTest::newRow("second rename fails") << 2 << 0 << false
-                                         << QStringList{QStringLiteral("Не удалось перенести файлы документа!")};
+    QTest::newRow("first rename fails")
+        << 1 << 0 << false << QStringList{QStringLiteral("Не удалось перенести файлы документа!")};
+    QTest::newRow("second rename fails")
+        << 2 << 0 << false << QStringList{QStringLiteral("Не удалось перенести файлы документа!")};
     QTest::newRow("statement fails") << 0 << 0 << true << QStringList{QStringLiteral("Ошибка изменения!")};
     QTest::newRow("rename back fails")
         << 0 << 4 << true
@@ -689,7 +718,8 @@ void TestFolderMaintenance::transferFailures() {
     QFETCH(int, failFrom);
     QFETCH(bool, statementFails);
     QFETCH(QStringList, errors);
-    makeEntries({kBuild7 + QStringLiteral("/Протоколы/03.pdf"), kBuild7 + QStringLiteral("/Протоколы/7-03.pdf")});
+    makeEntries(
+        {kBuild7 + QStringLiteral("/Протоколы/03.pdf"), kBuild7 + QStringLiteral("/Протоколы/7-03.pdf")});
     makeEntries({kBuild45 + QStringLiteral("/Протоколы/")});
     const QStringList before = tree();
     if (statementFails) {
@@ -728,7 +758,8 @@ void TestFolderMaintenance::transferFailures() {
     // names each one's place and the place it belongs to.
     const QString details = (*m_ui)->calls().first().details;
     for (const QString& name : {QStringLiteral("03.pdf"), QStringLiteral("7-03.pdf")})
-        QVERIFY2(details.contains(expand(u'@' + kBuild7 + QStringLiteral("/Протоколы/") + name)), qPrintable(details));
+        QVERIFY2(details.contains(expand(u'@' + kBuild7 + QStringLiteral("/Протоколы/") + name)),
+                 qPrintable(details));
     QVERIFY(details.contains(expand(u'@' + kBuild45 + QStringLiteral("/Протоколы/45-03.pdf"))));
     QVERIFY(FileExists(expand(u'@' + kBuild45 + QStringLiteral("/Протоколы/45-03.pdf"))));
     QVERIFY(FileExists(expand(u'@' + kBuild45 + QStringLiteral("/Протоколы/03.pdf"))));

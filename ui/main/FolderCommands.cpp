@@ -125,7 +125,8 @@ void checkNoteDocuments(TMainForm& form) {
 }
 
 void removeLink(TMainForm& form) {
-    if (ostrak::Confirm(QStringLiteral("ПОДТВЕРЖДЕНИЕ!"), QStringLiteral("Убрать ссылку на документ?"), 1) != 1)
+    if (ostrak::Confirm(QStringLiteral("ПОДТВЕРЖДЕНИЕ!"), QStringLiteral("Убрать ссылку на документ?"), 1) !=
+        1)
         return;
     const int kind = form.CurrentKind();
     const auto info = kindInfo(kind);
@@ -163,12 +164,13 @@ void moveDocument(TMainForm& form) {
     int buildId = 0;
     int projId = 0;
     if (!g_chooser(&form, QStringLiteral("Перенос док-та в другой проект/стройку "),
-                   currentId(dm->qBuilds(), "BUILDID"), currentId(dm->qProjects(), "PROJID"), &buildId, &projId))
+                   currentId(dm->qBuilds(), "BUILDID"), currentId(dm->qProjects(), "PROJID"), &buildId,
+                   &projId))
         return;
     const QString caption = QGuiApplication::applicationDisplayName();
     if (kind == ekProject &&
-        !platform::interaction().confirm(&form, caption, QStringLiteral("Вы точно хотите переместить проект?"),
-                                         false))
+        !platform::interaction().confirm(&form, caption,
+                                         QStringLiteral("Вы точно хотите переместить проект?"), false))
         return;
     bool withFiles = folders::KindHasFiles(info->kind);
     if (kind == ekProtocol) {
@@ -178,7 +180,8 @@ void moveDocument(TMainForm& form) {
     if (withFiles)
         withFiles = platform::interaction().confirm(
             &form, caption, QStringLiteral("Перенести также файлы документа в новое место?"), false);
-    const folders::TTransfer result = folders::TransferDocument(*dm, info->kind, id, buildId, projId, withFiles);
+    const folders::TTransfer result =
+        folders::TransferDocument(*dm, info->kind, id, buildId, projId, withFiles);
     if (result == folders::TTransfer::Moved || result == folders::TTransfer::Failed)
         SafeReopen(ds);
 }
@@ -211,19 +214,33 @@ void SetProjectChooser(TProjectChooser chooser) {
 
 void ConnectFolderCommands(TMainForm& form) {
     TCommandHooks& hooks = form.Hooks();
-    hooks.CreateServerFolder = [&form] { createServerFolder(form); };
-    hooks.CheckNoteDocuments = [&form] { checkNoteDocuments(form); };
-    hooks.RemoveLink = [&form] { removeLink(form); };
-    hooks.MoveDocument = [&form] { moveDocument(form); };
-    hooks.CheckIntegrity = [&form] { checkIntegrity(form); };
+    hooks.CreateServerFolder = [&form] {
+        createServerFolder(form);
+    };
+    hooks.CheckNoteDocuments = [&form] {
+        checkNoteDocuments(form);
+    };
+    hooks.RemoveLink = [&form] {
+        removeLink(form);
+    };
+    hooks.MoveDocument = [&form] {
+        moveDocument(form);
+    };
+    hooks.CheckIntegrity = [&form] {
+        checkIntegrity(form);
+    };
     hooks.ShortenFolderNames = [&form] {
-        showReport(form, QStringLiteral("Сокращение имен папок до 50 символов"), folders::ShortenFolderNames());
+        showReport(form, QStringLiteral("Сокращение имен папок до 50 символов"),
+                   folders::ShortenFolderNames());
     };
     hooks.RenameProjectFolders = [&form] {
         if (TDM* dm = form.DM())
-            showReport(form, QStringLiteral("Переименование папок проектов"), folders::RenameProjectFolders(*dm));
+            showReport(form, QStringLiteral("Переименование папок проектов"),
+                       folders::RenameProjectFolders(*dm));
     };
-    hooks.CorrectSmetsAndNotes = [&form] { correctSmets(form); };
+    hooks.CorrectSmetsAndNotes = [&form] {
+        correctSmets(form);
+    };
 
     // The one-off maintenance commands are offered in debug mode only.
     const bool debug = TArchiveCore::Instance().DebugMode();
