@@ -112,6 +112,11 @@ void TestFolderMaintenance::initTestCase() {
     m_db = std::make_unique<TempDatabase>(QStringLiteral("archive.fdb"));
     QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
     m_db->runScriptFile(QStringLiteral("archive.sql"));
+    // A protocol so marked cannot be changed: the server refuses the statement.
+    m_db->exec(QStringLiteral("CREATE EXCEPTION E_NO_MOVE 'Перенос запрещён'"));
+    m_db->exec(
+        QStringLiteral("CREATE TRIGGER T_NO_MOVE FOR PROTOCOLS BEFORE UPDATE AS BEGIN IF (NEW.CONTENTS = "
+                       "'Не переносить') THEN EXCEPTION E_NO_MOVE; END"));
     m_dm = std::make_unique<TDM>();
     m_dm->Base()->setParams(
         {QStringLiteral("SERVER NAME=") + m_db->path(), QStringLiteral("USER NAME=ARCHOP")});
@@ -274,19 +279,22 @@ void TestFolderMaintenance::createThenFind() {
     TArchiveApplication& app = TArchiveApplication::Instance();
     QString found;
     switch (kind) {
-    case TDocKind::Project:
-    case TDocKind::Note:
-        if (kind == TDocKind::Note) {
-            const bool noStage = id == 3;
-            QVERIFY(app.FindNoteFolder(7, noStage ? QString() : QStringLiteral("Р"), QStringLiteral("12"),
-                                       noStage ? 11 : 57, &found));
-        } else {
-            found = created; // the project folder is checked through its notes below
-            QVERIFY(FindEntryByKey(m_root, Pad3(7), &found));
-            QCOMPARE(found, kBuild7);
-            found = created;
-        }
+    case TDocKind::Project: {
+        QString build;
+        QString project;
+        QVERIFY(FindEntryByKey(m_root, Pad3(7), &build));
+        const QString stage = id == 2 ? QString() : QStringLiteral("Р");
+        QVERIFY(
+            FindEntryByPrefix(m_root + build, ProjectFolderPrefix(stage, QStringLiteral("12")), &project));
+        found = m_root + build + Separator() + project + Separator();
         break;
+    }
+    case TDocKind::Note: {
+        const bool noStage = id == 3;
+        QVERIFY(app.FindNoteFolder(7, noStage ? QString() : QStringLiteral("Р"), QStringLiteral("12"),
+                                   noStage ? 11 : 57, &found));
+        break;
+    }
     case TDocKind::Smeta:
         found = app.FindSmetsFolder(7, QStringLiteral("12"), QStringLiteral("Р"));
         break;
@@ -326,7 +334,7 @@ void TestFolderMaintenance::createRefused_data() {
     QTest::newRow("note folder with a name after the number")
         << TDocKind::Note << 1 << QStringList{project + QStringLiteral("ПЗ/57_Записка/")}
         << QStringLiteral("Папка уже существует!");
-    QTest::newRow("note folder of 570 is another note's")
+    QTest::newRow("note folder named by the number alone")
         << TDocKind::Note << 1 << QStringList{project + QStringLiteral("ПЗ/57/")}
         << QStringLiteral("Папка уже существует!");
     QTest::newRow("drawing set under another name")
@@ -419,11 +427,11 @@ void TestFolderMaintenance::presenceCheck() {
 void TestFolderMaintenance::shortenedName_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    // 70 characters, the word "Стеллажами" holding character 50.
+    // 70 characters, the word "складами" holding character 50.
     const QString seventy =
-        QStringLiteral("12-Р_Административно бытовой корпус со складом со Стеллажами и рампой");
+        QStringLiteral("12-Р_Административно бытовой корпус с большими складами и рампой вдоль");
     QTest::newRow("70 characters") << seventy.left(70)
-                                   << QStringLiteral("12-Р_Административно бытовой корпус со складом со");
+                                   << QStringLiteral("12-Р_Административно бытовой корпус с большими");
     QTest::newRow("50 characters stay") << QString(50, u'я') << QString(50, u'я');
     QTest::newRow("no blank") << QString(60, u'я') << QString();
     QTest::newRow("blank and dot before the cut")
@@ -438,8 +446,8 @@ void TestFolderMaintenance::shortenedName() {
 
 void TestFolderMaintenance::shortenNames() {
     const QString longName =
-        QStringLiteral("12-Р_Административно бытовой корпус со складом со Стеллажами и рампой");
-    const QString shortName = QStringLiteral("12-Р_Административно бытовой корпус со складом со");
+        QStringLiteral("12-Р_Административно бытовой корпус с большими складами и рампой вдоль");
+    const QString shortName = QStringLiteral("12-Р_Административно бытовой корпус с большими");
     const QString noBlank = QString(60, u'ш');
     // A long name whose shortened form another folder has in another case.
     const QString clash = QStringLiteral("3-П_Склад готовой продукции номер один с пристройкой");
@@ -706,7 +714,7 @@ void TestFolderMaintenance::transferFailures_data() {
         << 2 << 0 << false << QStringList{QStringLiteral("Не удалось перенести файлы документа!")};
     QTest::newRow("statement fails") << 0 << 0 << true << QStringList{QStringLiteral("Ошибка изменения!")};
     QTest::newRow("rename back fails")
-        << 0 << 4 << true
+        << 0 << 3 << true
         << QStringList{QStringLiteral("Файлы документа не удалось вернуть на прежнее место!"),
                        QStringLiteral("Ошибка изменения!")};
 }
@@ -722,11 +730,8 @@ void TestFolderMaintenance::transferFailures() {
         {kBuild7 + QStringLiteral("/Протоколы/03.pdf"), kBuild7 + QStringLiteral("/Протоколы/7-03.pdf")});
     makeEntries({kBuild45 + QStringLiteral("/Протоколы/")});
     const QStringList before = tree();
-    if (statementFails) {
-        m_db->exec(QStringLiteral("CREATE EXCEPTION E_NO_MOVE 'Перенос запрещён'"));
-        m_db->exec(QStringLiteral("CREATE TRIGGER T_NO_MOVE FOR PROTOCOLS BEFORE UPDATE AS BEGIN EXCEPTION "
-                                  "E_NO_MOVE; END"));
-    }
+    if (statementFails)
+        m_db->exec(QStringLiteral("UPDATE PROTOCOLS SET CONTENTS = 'Не переносить' WHERE ID = 1"));
     FailingOps ops;
     ops.failAt = failAt;
     ops.failFrom = failFrom;
@@ -736,10 +741,6 @@ void TestFolderMaintenance::transferFailures() {
         for (int i = 0; i < errors.size(); ++i)
             (*m_ui)->expectError();
         result = folders::TransferDocument(*m_dm, TDocKind::Protocol, 1, 2, 0, true);
-    }
-    if (statementFails) {
-        m_db->exec(QStringLiteral("DROP TRIGGER T_NO_MOVE"));
-        m_db->exec(QStringLiteral("DROP EXCEPTION E_NO_MOVE"));
     }
     QCOMPARE(result, folders::TTransfer::Failed);
     QStringList shown;
