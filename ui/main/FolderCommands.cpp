@@ -18,6 +18,12 @@
 
 #include <optional>
 
+// The build and project chooser, once the program has it.
+#if __has_include("ui/dialogs/SearchPrjForm.h")
+#include "ui/dialogs/SearchPrjForm.h"
+#define ARCHIVE_HAS_PROJECT_CHOOSER 1
+#endif
+
 using folders::TDocKind;
 using platform::db::DataSet;
 
@@ -213,6 +219,10 @@ void SetProjectChooser(TProjectChooser chooser) {
 }
 
 void ConnectFolderCommands(TMainForm& form) {
+#ifdef ARCHIVE_HAS_PROJECT_CHOOSER
+    if (!g_chooser)
+        g_chooser = &ChooseBuildAndProject;
+#endif
     TCommandHooks& hooks = form.Hooks();
     hooks.CreateServerFolder = [&form] {
         createServerFolder(form);
