@@ -431,27 +431,36 @@ TCreatePlan planFolder(TDM& dm, TDocKind kind, int id, const QDate& today) {
         }
         break;
     case TDocKind::LetterOut:
-        if (openRow(q, QStringLiteral("SELECT SHIFRNOM FROM LETTERISH WHERE LETID = :ID"), id)) {
+        if (openRow(q,
+                    QStringLiteral("SELECT L.SHIFRNOM, B.BNAME FROM LETTERISH L "
+                                   "LEFT JOIN BUILDS B ON B.BUILDID = L.BUILDID WHERE L.LETID = :ID"),
+                    id)) {
             plan.found = true;
             plan.bkey = integer(q, "SHIFRNOM");
+            plan.bname = text(q, "BNAME");
             plan.parts = {core.OutLettersFolder(), DocumentsFolderName(today)};
         }
         break;
     case TDocKind::LetterIn:
-        if (openRow(q, QStringLiteral("SELECT SHIFRNOM_VH FROM LETTERVH WHERE LETVHID = :ID"), id)) {
+        if (openRow(q,
+                    QStringLiteral("SELECT L.SHIFRNOM_VH, B.BNAME FROM LETTERVH L "
+                                   "LEFT JOIN BUILDS B ON B.BUILDID = L.BUILDID WHERE L.LETVHID = :ID"),
+                    id)) {
             plan.found = true;
             plan.bkey = integer(q, "SHIFRNOM_VH");
+            plan.bname = text(q, "BNAME");
             plan.parts = {core.InLettersFolder(), DocumentsFolderName(today)};
         }
         break;
     case TDocKind::Protocol:
-        if (openRow(
-                q,
-                QStringLiteral("SELECT B.BKEY FROM PROTOCOLS R LEFT JOIN BUILDS B ON B.BUILDID = R.OBJECT "
-                               "WHERE R.ID = :ID"),
-                id)) {
+        if (openRow(q,
+                    QStringLiteral(
+                        "SELECT B.BKEY, B.BNAME FROM PROTOCOLS R LEFT JOIN BUILDS B ON B.BUILDID = R.OBJECT "
+                        "WHERE R.ID = :ID"),
+                    id)) {
             plan.found = true;
             plan.bkey = integer(q, "BKEY");
+            plan.bname = text(q, "BNAME");
             plan.parts = {core.ProtocolsFolder()};
         }
         break;

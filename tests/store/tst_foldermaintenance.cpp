@@ -115,7 +115,7 @@ void TestFolderMaintenance::initTestCase() {
     // A protocol so marked cannot be changed: the server refuses the statement.
     m_db->exec(QStringLiteral("CREATE EXCEPTION E_NO_MOVE 'Перенос запрещён'"));
     m_db->exec(
-        QStringLiteral("CREATE TRIGGER T_NO_MOVE FOR PROTOCOLS BEFORE UPDATE AS BEGIN IF (NEW.CONTENTS = "
+        QStringLiteral("CREATE TRIGGER T_NO_MOVE FOR PROTOCOLS BEFORE UPDATE AS BEGIN IF (OLD.CONTENTS = "
                        "'Не переносить') THEN EXCEPTION E_NO_MOVE; END"));
     m_dm = std::make_unique<TDM>();
     m_dm->Base()->setParams(
