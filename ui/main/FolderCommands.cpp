@@ -221,7 +221,10 @@ void SetProjectChooser(TProjectChooser chooser) {
 void ConnectFolderCommands(TMainForm& form) {
 #ifdef ARCHIVE_HAS_PROJECT_CHOOSER
     if (!g_chooser)
-        g_chooser = &ChooseBuildAndProject;
+        g_chooser = [](QWidget* parent, const QString& caption, int buildId, int projectId,
+                       int* chosenBuildId, int* chosenProjectId) {
+            return ChooseBuildAndProject(parent, caption, buildId, projectId, chosenBuildId, chosenProjectId);
+        };
 #endif
     TCommandHooks& hooks = form.Hooks();
     hooks.CreateServerFolder = [&form] {
