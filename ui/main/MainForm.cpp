@@ -17,6 +17,7 @@
 #include "ui/main/Cascades.h"
 #include "ui/main/CommandHandlers.h"
 #include "ui/main/DocumentEditing.h"
+#include "ui/main/FolderCommands.h"
 #include "ui/main/GridSorting.h"
 #include "ui/main/LogPage.h"
 #include "ui/main/MainCommands.h"
@@ -289,6 +290,7 @@ int TMainForm::RunStartup() {
     ConnectStatistics(*this);
     ConnectArchiveAndMail(*this);
     ConnectProcJournals(*this);
+    ConnectFolderCommands(*this);
     for (int i = 0; i < 4; ++i)
         m_splash->Step();
     m_layout->Load();
