@@ -26,6 +26,7 @@
 #include "ui/main/PageSetup.h"
 #include "ui/main/PrikazPanel.h"
 #include "ui/main/ProjectPanel.h"
+#include "ui/main/SearchAndLists.h"
 #include "ui/main/SheetsHostAdapter.h"
 #include "ui/main/StatisticsHook.h"
 #include "ui/main/StatusTexts.h"
@@ -285,6 +286,7 @@ int TMainForm::RunStartup() {
     BindDataSources(m_view, *m_dm);
     ConnectDictionaries();
     ConnectStatistics(*this);
+    ConnectSearchAndLists(*this);
     for (int i = 0; i < 4; ++i)
         m_splash->Step();
     m_layout->Load();
