@@ -330,6 +330,7 @@ TDolgSotrForm::TDolgSotrForm(TDM& dm, QWidget* parent)
 
 TDolgSotrForm::~TDolgSotrForm() {
     // The data sources go first, so that nothing hears the datasets close.
+    DSD->disconnect(this);
     DSD->setDataSet(nullptr);
     DSDolg->setDataSet(nullptr);
 }
