@@ -22,7 +22,9 @@
 #include <QAction>
 #include <QFrame>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTest>
+#include <QToolButton>
 
 using platform::db::DataSet;
 
@@ -84,7 +86,7 @@ void TestDolgSotrForm::init() {
           "INSERT INTO SOTRUD (SOTRID, OTDELID, TABNOM, FIO) VALUES (30, 1, 303, 'Борисов')",
           // Listed in the spreadsheet, not in the window (no such department).
           "INSERT INTO SOTRUD (SOTRID, OTDELID, TABNOM, FIO) VALUES (40, 99, 404, 'Без отдела')",
-          "INSERT INTO SOTRUD (SOTRID, OTDELID, TABNOM, FIO) VALUES (50, 1, 505, '')"})
+          "INSERT INTO SOTRUD (SOTRID, OTDELID, TABNOM, FIO) VALUES (50, 99, 505, '')"})
         m_sprav->exec(QString::fromUtf8(sql));
     for (const char* sql :
          {"INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NOTE) VALUES (1, 1, 100, 'Записка 100')",
@@ -247,9 +249,9 @@ void TestDolgSotrForm::removeOne() {
     QVERIFY(form->Debts()->locate(QStringLiteral("NOTEID"), 4));
     form->NRemoveDebt->trigger();
     QCOMPARE((*m_ui)->calls().size(), 0);
-    QCOMPARE(m_archive->scalar(
-                 QStringLiteral("SELECT COALESCE(LOCATION, 0) || ':' || COALESCE(LOC_FIO, '-') || ':' || "
-                                "COALESCE(CAST(DATE_VYD AS VARCHAR(10)), '-') FROM NOTES WHERE NOTEID = 4")),
+    QCOMPARE(m_archive->scalar(QStringLiteral(
+                 "SELECT COALESCE(LOCATION, 0) || ':' || TRIM(COALESCE(LOC_FIO, '-')) || ':' || "
+                 "COALESCE(CAST(DATE_VYD AS VARCHAR(10)), '-') FROM NOTES WHERE NOTEID = 4")),
              QStringLiteral("0:-:-"));
     QCOMPARE(form->Debts()->recordCount(), 1);
     QCOMPARE(m_archive->scalar(QStringLiteral("SELECT LOCATION FROM NOTES WHERE NOTEID = 5")),

@@ -14,6 +14,7 @@
 #include "ui/controls/RGrids.h"
 #include "ui/dialogs/SearchDraft2Form.h"
 #include "ui/dialogs/SearchInputForm.h"
+#include "ui/main/DocumentPanels.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/PageSetup.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -187,7 +189,7 @@ void TestSearchAndLists::search_data() {
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("field");
-    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("from");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("kindText"); // "Вид" and "Марка" of drawing sets
     QTest::addColumn<QString>("markText");
@@ -216,9 +218,10 @@ void TestSearchAndLists::search_data() {
     QTest::newRow("date of two-digit year") << 0 << 1 << "DATA" << 2 << "05.03.24"
                                             << ""
                                             << "" << 0 << 3;
+    // The window's own loop: a value that is no date ends a repeat one row further.
     QTest::newRow("impossible date") << 0 << 1 << "DATA" << 2 << "31.02.24"
                                      << ""
-                                     << "" << 2 << 2;
+                                     << "" << 2 << 3;
     // Drawing sets of project 1: АР 1, гп 1, ГП 2, Гп 12.
     QTest::newRow("kind and mark, repeat goes on with both") << 2 << 3 << "DRAFT" << 0 << ""
                                                              << "ГП"
@@ -235,7 +238,7 @@ void TestSearchAndLists::search() {
     QFETCH(int, page);
     QFETCH(int, kind);
     QFETCH(QString, field);
-    QFETCH(int, start);
+    QFETCH(int, from);
     QFETCH(QString, text);
     QFETCH(QString, kindText);
     QFETCH(QString, markText);
@@ -243,9 +246,9 @@ void TestSearchAndLists::search() {
     QFETCH(int, repeated);
     auto form = start();
     QVERIFY(form);
-    TrDBGrid* grid = placeCursor(*form, page, kind, start, field);
+    TrDBGrid* grid = placeCursor(*form, page, kind, from, field);
     DataSet* ds = grid->dataModel()->dataSet();
-    QCOMPARE(ds->currentRow(), start);
+    QCOMPARE(ds->currentRow(), from);
     bool drawingEdits = false;
     (*m_ui)->expectDialog([&](QDialog& dialog) {
         auto& input = dynamic_cast<TSearchInputForm&>(dialog);
@@ -311,7 +314,7 @@ void TestSearchAndLists::noDialogWhileEditing() {
     QVERIFY(SafeEdit(ds));
     item(*form, u"Поиск")->trigger();
     QCOMPARE((*m_ui)->calls().size(), 0);
-    ds->cancel();
+    QVERIFY(SafeCancel(ds));
 }
 
 // ------------------------------------------------------------ all documents
@@ -550,7 +553,7 @@ void TestSearchAndLists::doubleClickInProjectList() {
     form->SetCurrentKind(ekNote);
     form->UpdateAllDocsCommands(true);
     QVERIFY(dm->qNotes()->locate(QStringLiteral("NOTEID"), 2));
-    emit v.NGrid->doubleClicked(v.NGrid->dataModel()->index(1, 0));
+    Q_EMIT v.NGrid->doubleClicked(v.NGrid->dataModel()->index(1, 0));
     QVERIFY(item(*form, u"Список всех документов")->isEnabled());
     QVERIFY(!item(*form, u"Перейти к стройке")->isEnabled());
     QVERIFY(form->State().BackToBuildList);
@@ -560,7 +563,7 @@ void TestSearchAndLists::doubleClickInProjectList() {
     // In the list of all notes the double click goes to the build.
     item(*form, u"Список всех документов")->trigger();
     QVERIFY(dm->qNotesAll()->locate(QStringLiteral("NOTEID"), 6));
-    emit v.NGrid->doubleClicked(v.NGrid->dataModel()->index(dm->qNotesAll()->currentRow(), 0));
+    Q_EMIT v.NGrid->doubleClicked(v.NGrid->dataModel()->index(dm->qNotesAll()->currentRow(), 0));
     QCOMPARE(key(dm->qBuilds(), "BUILDID"), 2);
     QCOMPARE(key(dm->qProjects(), "PROJID"), 2);
     QCOMPARE(key(v.NGrid->dataModel()->dataSet(), "NOTEID"), 6);

@@ -205,11 +205,8 @@ TDolgSotrForm::TDolgSotrForm(TDM& dm, QWidget* parent)
     connect(NCancel, &QAction::triggered, this, &TDolgSotrForm::CancelDebt);
     connect(NRemoveDebt, &QAction::triggered, this, &TDolgSotrForm::RemoveDebt);
     connect(NRemoveAll, &QAction::triggered, this, &TDolgSotrForm::RemoveAllDebts);
-    // The tick follows the panel, not the click.
-    connect(NDetail, &QAction::triggered, this, [this] {
-        NDetail->setChecked(!NDetail->isChecked());
-        ToggleDetail();
-    });
+    // The item toggles its own tick; the panel follows it.
+    connect(NDetail, &QAction::triggered, this, &TDolgSotrForm::ToggleDetail);
     connect(NSearch, &QAction::triggered, this, &TDolgSotrForm::SearchDebt);
     connect(NRepeatSearch, &QAction::triggered, this, &TDolgSotrForm::RepeatSearchDebt);
     connect(NPrint, &QAction::triggered, this, &TDolgSotrForm::Print);
