@@ -10,6 +10,7 @@
 #include "ui/main/PageSetup.h"
 #include "ui/main/ProjectPanel.h"
 #include "ui/main/RecordWatch.h"
+#include "ui/main/SearchAndLists.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -87,6 +88,7 @@ void TMainCascades::ProjectChanged() {
                 v.NGrid->setDataSource(v.DSNote);
                 v.DSNote->setDataSet(dm->qNotes());
                 v.PanelNotes->Rebind(v.DSNote);
+                ShowNotesOrderLabel(m_form, true);
                 pages.ReloadNotes();
                 m_form.UpdateAllDocsCommands(false);
             } else if (s.EditMode != emAdd) {
@@ -95,18 +97,7 @@ void TMainCascades::ProjectChanged() {
             break;
         case pgSmets:
             if (s.AllSmetsMode) {
-                s.AllSmetsMode = false;
-                v.PanelSmets->Rebind(v.SGrid->dataSource());
-                Query* smets = dm->qSmets();
-                smets->close();
-                smets->setSql(QStringLiteral(
-                    "select a.*, b.projid, b.buildid, b.pkey, b.pkind, c.buildid, c.bkey from smets2 a, "
-                    "projects b, builds c where (a.projid = b.projid) and (b.buildid = c.buildid) and "
-                    "(a.projid=:ID) order by a.InvNum"));
-                smets->paramByName(QStringLiteral("ID"))
-                    .setValue(currentValue(dm->qProjects(), QStringLiteral("PROJID")).toLongLong());
-                smets->setRequestLive(true);
-                smets->open();
+                LeaveAllSmets(m_form);
                 s.BackToBuildList = false;
             } else if (s.EditMode != emAdd) {
                 pages.ReloadSmets();
@@ -262,15 +253,28 @@ bool TMainCascades::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainCascades::LocateDocument(DataSet* list) {
+    LocateDocument(list, m_form.CurrentKind());
+}
+
+bool TMainCascades::LocateDocument(DataSet* list, int kind) {
     TDM* dm = m_form.DM();
-    if (!dm || !list || !list->isActive() || list->fieldCount() < 2)
-        return;
+    if (!dm || !list || !list->isActive() || list->currentRow() < 0 || list->fieldCount() < 2)
+        return false;
+    // Both ids are read before anything moves: the cascades close the list.
     const QVariant document = list->field(0)->value();
     const int projId = int(list->field(1)->asInteger());
     const int buildId = dm->ProjectBuild(projId);
+    if (!dm->qBuilds()->locate(QStringLiteral("BUILDID"), buildId) ||
+        !dm->qProjects()->locate(QStringLiteral("PROJID"), projId))
+        return false;
     const TMainView& v = m_form.View();
-    dm->qBuilds()->locate(QStringLiteral("BUILDID"), buildId);
-    dm->qProjects()->locate(QStringLiteral("PROJID"), projId);
+    // The document's project was current already, so nothing moved and no
+    // cascade ran: the page leaves the list as a project change leaves it.
+    const bool stillShown = kind == ekSmeta ? m_form.State().AllSmetsMode
+                                            : (kind == ekNote || kind == ekDraft) &&
+                                                  m_form.GridOfKind(kind)->dataModel()->dataSet() == list;
+    if (stillShown)
+        ProjectChanged();
     struct Target {
         int kind;
         DataSet* dataSet;
@@ -284,10 +288,11 @@ void TMainCascades::LocateDocument(DataSet* list) {
                               {ekLetterIn, v.LetVhGrid->dataModel()->dataSet(), "LETVHID"},
                               {ekProtocol, v.GridProt->dataModel()->dataSet(), "ID"}};
     for (const Target& t : targets) {
-        if (t.kind != m_form.CurrentKind())
+        if (t.kind != kind)
             continue;
         if (t.dataSet && t.dataSet->isActive())
             t.dataSet->locate(QLatin1String(t.key), document);
         break;
     }
+    return true;
 }

@@ -34,7 +34,11 @@ public:
     void LetterOutTouched();
 
     // The document id is the list's first field, its project's id the second.
+    // The document is looked for in the dataset of the current kind.
     void LocateDocument(platform::db::DataSet* list);
+    // The same for a kind given; false when the document's build or project
+    // was not found (nothing moved then).
+    bool LocateDocument(platform::db::DataSet* list, int kind);
 
     // How many times each cascade ran (for tests and diagnostics).
     int BuildRuns() const;

@@ -17,6 +17,7 @@
 #include "ui/main/Notebook.h"
 #include "ui/main/PageSetup.h"
 #include "ui/main/ProjectPanel.h"
+#include "ui/main/SearchAndLists.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -474,11 +475,10 @@ void TMainCommandHandlers::BldBtnClick() {
             v.DSNote->setDataSet(dm->qNotes());
             v.NGrid->setDataSource(v.DSNote);
             v.PanelNotes->Rebind(v.DSNote);
+            ShowNotesOrderLabel(m_form, true);
             pages.ReloadNotes();
         } else if (page == pgSmets && s.AllSmetsMode) {
-            v.SGrid->setDataSource(v.DSSmet);
-            s.AllSmetsMode = false;
-            pages.ReloadSmets();
+            LeaveAllSmets(m_form);
         } else if (page == pgDrafts && pages.DraftsShowAll()) {
             dm->qDraftsAll()->close();
             v.DSDraft->setDataSet(dm->qDrafts());

@@ -29,6 +29,7 @@
 #include "ui/main/PrikazPanel.h"
 #include "ui/main/ProcJournalsHook.h"
 #include "ui/main/ProjectPanel.h"
+#include "ui/main/SearchAndLists.h"
 #include "ui/main/SheetsHostAdapter.h"
 #include "ui/main/StatisticsHook.h"
 #include "ui/main/StatusTexts.h"
@@ -291,6 +292,7 @@ int TMainForm::RunStartup() {
     ConnectArchiveAndMail(*this);
     ConnectProcJournals(*this);
     ConnectFolderCommands(*this);
+    ConnectSearchAndLists(*this);
     for (int i = 0; i < 4; ++i)
         m_splash->Step();
     m_layout->Load();
