@@ -139,6 +139,9 @@ void XlsxWriter::setPageSetup(const PageSetup& setup) {
                                    static_cast<lxw_row_t>(last)),
              "печатаемые заголовки");
     }
+    if (setup.fitPagesWide > 0 || setup.fitPagesTall > 0)
+        worksheet_fit_to_pages(d->sheet, static_cast<uint16_t>(setup.fitPagesWide),
+                               static_cast<uint16_t>(setup.fitPagesTall));
 }
 
 void XlsxWriter::writeText(int row, int col, const QString& text, Format format) {

@@ -45,6 +45,8 @@ struct PageSetup {
     bool printGridlines = false;
     int repeatFirstRow = -1; // rows repeated on every printed page; -1: none
     int repeatLastRow = -1;
+    int fitPagesWide = 0; // printed to fit so many pages across and down; 0 and 0: no fitting
+    int fitPagesTall = 0;
 };
 
 class PLATFORM_EXPORT XlsxWriter {

@@ -6,6 +6,7 @@
 #include "ScriptedInteraction.h"
 #include "TempDatabase.h"
 #include "TestMain.h"
+#include "XlsxReader.h"
 
 #include "app/ArchiveCore.h"
 #include "app/RegistrySettings.h"
@@ -13,6 +14,7 @@
 #include "db/DataSource.h"
 #include "db/Query.h"
 #include "ui/controls/RGrids.h"
+#include "ui/dialogs/DebtsSheetBook.h"
 #include "ui/dialogs/DialogSupport.h"
 #include "ui/dialogs/DolgSotrForm.h"
 #include "ui/dialogs/SearchInputForm.h"
@@ -23,6 +25,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -48,6 +51,7 @@ private Q_SLOTS:
     void placement();
     void placementHeightRule();
     void spreadsheet();
+    void printedBook();
 
 private:
     // NOTES 1 to 3 as "LOCATION:LOC_FIO:DATE_VYD;...".
@@ -391,6 +395,59 @@ void TestDolgSotrForm::spreadsheet() {
         QVERIFY(cell.Value.toString() != u"201");
         QVERIFY(cell.Value.toString() != u"400");
     }
+}
+
+void TestDolgSotrForm::printedBook() {
+    // "Печать" as the clerk gets it: the file written, opened, and read back.
+    QTemporaryDir dir;
+    SetDebtsBookFolder(dir.path());
+    const TDebtsSheet sheet = TDolgSotrForm::BuildDebtsSheet(*m_dm, QDate(2024, 4, 1));
+    QString path;
+    {
+        ScriptedInteractionScope ui;
+        ui->expectOpenPath();
+        QVERIFY(TDolgSotrForm::SheetWriter()(sheet, nullptr));
+        path = ui->last().path;
+    }
+    SetDebtsBookFolder(QString());
+    QVERIFY(path.startsWith(dir.path()));
+    XlsxReader book;
+    QVERIFY2(book.load(path), qPrintable(book.error()));
+    QCOMPARE(book.value(1, 2), QStringLiteral("   Задолженность сотрудников по ПЗ  на  01.04.2024"));
+    const XlsxCell title = book.cell(1, 2);
+    QVERIFY(title.bold && title.italic);
+    QCOMPARE(title.fontSize, 12.0);
+    const XlsxCell header = book.cell(2, 2);
+    QVERIFY(header.bold && header.wrap);
+    QCOMPARE(header.fontSize, 9.0);
+    QCOMPARE(header.hAlign, QStringLiteral("center"));
+    QCOMPARE(header.vAlign, QStringLiteral("top"));
+    QCOMPARE(book.rowValues(4), (QStringList{QStringLiteral("200"), QStringLiteral("Долг Алексеева"),
+                                             QStringLiteral("15.01.2024")}));
+    QVERIFY(book.cell(4, 1).isNumber);
+    QCOMPARE(book.cell(4, 2).fontSize, 10.0);
+    QVERIFY(book.rowValues(5).isEmpty());
+    QCOMPARE(book.lastRow(), 10);
+    QVERIFY(qAbs(book.leftMargin - 30.0 / 72) < 1e-3 && qAbs(book.topMargin - 40.0 / 72) < 1e-3);
+    QVERIFY(book.printGridlines);
+    QVERIFY(book.printTitles.endsWith(QStringLiteral("$2:$2")));
+    QCOMPARE(book.fitToWidth, 1);
+    QCOMPARE(book.fitToHeight, 50);
+    QVERIFY(qAbs(book.columnWidth(2) - 75) < 1);
+    QVERIFY(qAbs(book.columnWidth(1) - 6) < 1);
+
+    // A folder that cannot be made: the error window, nothing opened.
+    QFile blocker(dir.filePath(QStringLiteral("файл")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SetDebtsBookFolder(dir.filePath(QStringLiteral("файл/Журналы")));
+    {
+        ScriptedInteractionScope ui;
+        ui->expectError();
+        QVERIFY(!TDolgSotrForm::SheetWriter()(sheet, nullptr));
+        QCOMPARE(ui->calls().size(), 1);
+    }
+    SetDebtsBookFolder(QString());
 }
 
 ARCHIVE_TEST_MAIN(TestDolgSotrForm)

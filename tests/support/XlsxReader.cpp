@@ -1,5 +1,7 @@
 #include "XlsxReader.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -290,8 +292,21 @@ bool XlsxReader::parseSheet(const QByteArray& xml) {
             } else if (n == u"printOptions") {
                 const auto g = a.value(QStringLiteral("gridLines"));
                 printGridlines = g == u"1" || g == u"true";
+            } else if (n == u"pageSetUpPr") {
+                const auto f = a.value(QStringLiteral("fitToPage"));
+                if (f == u"1" || f == u"true") {
+                    // Fitting is on; the page counts default to 1.
+                    fitToWidth = std::max(fitToWidth, 1);
+                    fitToHeight = std::max(fitToHeight, 1);
+                }
             } else if (n == u"pageSetup") {
                 landscape = a.value(QStringLiteral("orientation")) == u"landscape";
+                if (fitToWidth >= 0) {
+                    if (a.hasAttribute(QStringLiteral("fitToWidth")))
+                        fitToWidth = a.value(QStringLiteral("fitToWidth")).toInt();
+                    if (a.hasAttribute(QStringLiteral("fitToHeight")))
+                        fitToHeight = a.value(QStringLiteral("fitToHeight")).toInt();
+                }
             }
         } else if (r.isEndElement() && r.name() == u"c") {
             cell = nullptr;

@@ -72,7 +72,8 @@ public:
     double leftMargin = -1, rightMargin = -1, topMargin = -1, bottomMargin = -1;
     bool landscape = false;
     bool printGridlines = false;
-    QString printTitles; // the defined name _xlnm.Print_Titles, e.g. "'Лист1'!$2:$2"
+    int fitToWidth = -1, fitToHeight = -1; // pages to fit to; -1: not fitted
+    QString printTitles;                   // the defined name _xlnm.Print_Titles, e.g. "'Лист1'!$2:$2"
 
     static bool parseRef(const QString& ref, int* row, int* col);
 

@@ -1,5 +1,7 @@
 #include "ui/dialogs/DolgSotrForm.h"
 
+#include "ui/dialogs/DebtsSheetBook.h"
+
 #include "app/RegistrySettings.h"
 #include "data/DataMod.h"
 #include "db/DataSource.h"
@@ -85,7 +87,7 @@ const TDebtsSheet::Cell* TDebtsSheet::At(int row, int column) const {
 }
 
 std::function<bool(const TDebtsSheet&, QWidget*)>& TDolgSotrForm::SheetWriter() {
-    static std::function<bool(const TDebtsSheet&, QWidget*)> writer;
+    static std::function<bool(const TDebtsSheet&, QWidget*)> writer = SaveAndOpenDebtsBook;
     return writer;
 }
 
