@@ -520,10 +520,12 @@ bool safePostEdit(TRQuery* query) {
             probe.close();
         }
         probed = true;
-        // Every value goes as a parameter; a value cleared since it was read
-        // is written as NULL, one that was null all along is left alone.
-        QStringList sets;
-        QVector<QVariant> params;
+        // Every value goes as a parameter. Only the columns the clerk
+        // changed are written (a value cleared since it was read as NULL),
+        // and only while they still hold what was read: a change another
+        // user made meanwhile, to these columns or to others, is kept.
+        QStringList sets, guards;
+        QVector<QVariant> setParams, guardParams;
         for (int i = 0; i < query->fieldCount(); ++i) {
             Field* f = query->field(i);
             if (f->kind() != platform::db::FieldKind::Data)
@@ -534,24 +536,41 @@ bool safePostEdit(TRQuery* query) {
             if (column == columns.cend())
                 continue;
             const QVariant value = f->value();
-            if (value.isNull() && query->storedValue(f).isNull())
+            const QVariant read = query->storedValue(f);
+            const bool changed = value.isNull() != read.isNull() || (!value.isNull() && value != read);
+            if (!changed)
                 continue;
-            sets << platform::db::quoteIdentifier(*column) + QStringLiteral(" = ?");
-            params << value;
+            const QString quoted = platform::db::quoteIdentifier(*column);
+            sets << quoted + QStringLiteral(" = ?");
+            setParams << value;
+            const FieldType type = f->dataType();
+            if (type != FieldType::Memo && type != FieldType::Blob && type != FieldType::Unknown) {
+                guards << quoted + QStringLiteral(" IS NOT DISTINCT FROM ?");
+                guardParams << read;
+            }
         }
         // The row is the one that was read, whatever its key field holds now.
         keyAsRead = query->storedValue(keyField);
         keyNow = keyField->value().isNull() ? keyAsRead : keyField->value();
         if (sets.isEmpty())
             sets << keyName + QStringLiteral(" = ") + keyName;
-        const QString sql = QStringLiteral(" UPDATE ") + table + QStringLiteral(" SET ") +
-                            sets.join(QStringLiteral(", ")) + QStringLiteral(" where ") + keyName +
-                            QStringLiteral(" = ?");
-        params << keyAsRead;
-        const int rows = dm.DB.execute(sql, params);
-        if (rows == 0) {
-            // Deleted by another user meanwhile: the edits stay for another try.
-            tell(saveHeadline(), QStringLiteral("Запись не найдена"));
+        QString sql = QStringLiteral(" UPDATE ") + table + QStringLiteral(" SET ") +
+                      sets.join(QStringLiteral(", ")) + QStringLiteral(" where ") + keyName +
+                      QStringLiteral(" = ?");
+        for (const QString& guard : guards)
+            sql += QStringLiteral(" AND ") + guard;
+        const QVector<QVariant> params = setParams + QVector<QVariant>{keyAsRead} + guardParams;
+        if (dm.DB.execute(sql, params) == 0) {
+            // Deleted or changed by another user meanwhile: the edits stay
+            // for another try.
+            Query still(&dm.DB);
+            still.setSql(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") +
+                         keyName + QStringLiteral(" = :KEY"));
+            still.paramByName(QStringLiteral("KEY")).setValue(keyAsRead);
+            still.open();
+            const bool exists = !keyAsRead.isNull() && still.field(0)->asInteger() > 0;
+            tell(saveHeadline(),
+                 exists ? Query::changedByAnotherUserMessage() : QStringLiteral("Запись не найдена"));
             return false;
         }
     } catch (const Abort&) {

@@ -154,6 +154,7 @@ private Q_SLOTS:
     void safePostWritesWhatTheClerkTyped_data();
     void safePostWritesWhatTheClerkTyped();
     void safePostRefusals();
+    void safePostKeepsAnotherClerksWork();
     void safePostOfANewRowPostsIt();
     void systemParameters();
     void search_data();
@@ -586,6 +587,35 @@ void TestRamnex::safePostRefusals() {
     QCOMPARE(m_db->scalar("select count(*) from t where name = 'refused'"), QStringLiteral("0"));
     QCOMPARE(m_db->scalar("select count(*) from t"), QStringLiteral("3"));
     QCOMPARE(ui->calls().size(), 2);
+}
+
+void TestRamnex::safePostKeepsAnotherClerksWork() {
+    ScriptedInteractionScope ui;
+    TRQuery& q = *m_query;
+    // Another clerk changed another column of the row: both changes stay.
+    QVERIFY(q.locate("CODE", 2));
+    q.ToDo = tsEdit;
+    q.edit();
+    q.fieldByName("NAME")->setValue(QStringLiteral("mine"));
+    m_db->exec(QStringLiteral("update t set qty = 99 where code = 2"));
+    QVERIFY(m_api.SafePost(&q));
+    QCOMPARE(m_db->select("select name, qty from t where code = 2").value(0),
+             (QStringList{QStringLiteral("mine"), QStringLiteral("99")}));
+    QCOMPARE(q.fieldByName("QTY")->asInteger(), 99);
+
+    // Another clerk changed the same column: refused, and both values live on.
+    QVERIFY(q.locate("CODE", 3));
+    q.ToDo = tsEdit;
+    q.edit();
+    q.fieldByName("NAME")->setValue(QStringLiteral("mine too"));
+    m_db->exec(QStringLiteral("update t set name = 'theirs' where code = 3"));
+    ui->expectError();
+    QVERIFY(!m_api.SafePost(&q));
+    QCOMPARE(ui->last().text, str("Ошибка сохранения"));
+    QCOMPARE(ui->last().details, Query::changedByAnotherUserMessage());
+    QCOMPARE(q.state(), DataSetState::Edit);
+    QCOMPARE(q.fieldByName("NAME")->asString(), QStringLiteral("mine too"));
+    QCOMPARE(m_db->scalar("select name from t where code = 3"), QStringLiteral("theirs"));
 }
 
 void TestRamnex::safePostOfANewRowPostsIt() {
