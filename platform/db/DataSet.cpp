@@ -634,6 +634,13 @@ QVariant DataSet::valueAt(int row, const Field* field) {
     return rawValue(row, *field);
 }
 
+QVariant DataSet::storedValue(const Field* field) {
+    if (!isActive() || !field || field->dataSet() != this || m_state == DataSetState::Insert ||
+        m_current < 0 || m_current >= rowCount())
+        return QVariant();
+    return rawValue(m_current, *field);
+}
+
 QString DataSet::displayTextAt(int row, const Field* field) {
     if (!field)
         return QString();

@@ -130,6 +130,9 @@ public:
     // Reads up to `count` more rows; returns how many arrived.
     int fetchMore(int count);
     QVariant valueAt(int row, const Field* field);
+    // The value of the current row as it was read, edits left aside (null
+    // in insert state, for an empty dataset, and for a field of another dataset).
+    QVariant storedValue(const Field* field);
     QString displayTextAt(int row, const Field* field);
 
     // --- events (one handler each; a before-handler may call abort())
