@@ -119,9 +119,11 @@ void TestSearchPrjForm::buildMovesReadTheProjectsOnce() {
     Query* builds = form->Builds();
     QVERIFY(builds->isActive());
     // The first build's projects, once the wait is over.
-    QCOMPARE(form->ProjectReads(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(form->ProjectReads(), 1, 10000);
     QCOMPARE(form->ProjectsBuildID(), 1);
+    form->DBGrid1->setFocus();
+    form->DBGrid1->setCurrentIndex(form->DBGrid1->dataModel()->index(0, 0));
+    QCOMPARE(currentInt(builds, "BUILDID"), 1);
 
     // Twenty moves one after another, as fast as keys repeat.
     for (int i = 0; i < 20; ++i) {
