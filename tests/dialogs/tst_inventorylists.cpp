@@ -190,6 +190,10 @@ std::unique_ptr<TInvNumb> TestInventoryLists::open(int page) {
     form->show();
     if (!QTest::qWaitForWindowActive(form.get()))
         qWarning("the window did not become active");
+    // The grid reads all the (few) rows, as it does once it has been painted.
+    auto* model = form->Grid->dataModel();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
     return form;
 }
 
@@ -323,6 +327,8 @@ void TestInventoryLists::setSheetsFollowTheCursor() {
     QCOMPARE(column(drafts->Sheets(), "LKEY"), (QStringList{"1", "2"}));
     QCOMPARE(column(drafts->Sheets(), "FORMAT"), (QStringList{"A3", "A1"}));
     // Another set.
+    form->Grid->setFocus();
+    form->Grid->setCurrentIndex(form->Grid->dataModel()->index(0, 0));
     QTest::keyClick(form->Grid, Qt::Key_Down);
     QCOMPARE(currentInt(ds, "DRAFTID"), 2);
     QCOMPARE(column(drafts->Sheets(), "NAME"), (QStringList{"Фасад"}));
@@ -387,8 +393,9 @@ void TestInventoryLists::pagesOpenTheirLists() {
             DataSet* ds = form->DS->dataSet();
             seen << form->objectName() << form->windowTitle() << (ds ? ds->objectName() : QString());
             seen << form->Grid->dataModel()->titleAt(0) << form->Grid->dataModel()->titleAt(1);
-            for (int row = 0; row < form->Grid->dataModel()->rowCount(); ++row)
-                seen << form->Grid->dataModel()->index(row, 0).data().toString().trimmed();
+            const Field* number = form->Grid->fieldAt(0);
+            if (number)
+                seen << column(ds, qPrintable(number->fieldName()));
             return int(QDialog::Accepted);
         });
     }
