@@ -1,5 +1,7 @@
 #include "ui/main/FolderCommands.h"
 
+#include "ui/dialogs/SearchPrjForm.h"
+
 #include "app/ArchiveCore.h"
 #include "app/FolderMaintenance.h"
 #include "data/DataMod.h"
@@ -17,12 +19,6 @@
 #include <QGuiApplication>
 
 #include <optional>
-
-// The build and project chooser, once the program has it.
-#if __has_include("ui/dialogs/SearchPrjForm.h")
-#include "ui/dialogs/SearchPrjForm.h"
-#define ARCHIVE_HAS_PROJECT_CHOOSER 1
-#endif
 
 using folders::TDocKind;
 using platform::db::DataSet;
@@ -219,13 +215,11 @@ void SetProjectChooser(TProjectChooser chooser) {
 }
 
 void ConnectFolderCommands(TMainForm& form) {
-#ifdef ARCHIVE_HAS_PROJECT_CHOOSER
     if (!g_chooser)
         g_chooser = [](QWidget* parent, const QString& caption, int buildId, int projectId,
                        int* chosenBuildId, int* chosenProjectId) {
             return ChooseBuildAndProject(parent, caption, buildId, projectId, chosenBuildId, chosenProjectId);
         };
-#endif
     TCommandHooks& hooks = form.Hooks();
     hooks.CreateServerFolder = [&form] {
         createServerFolder(form);

@@ -1,5 +1,7 @@
 #include "ui/main/SearchAndLists.h"
 
+#include "ui/main/InventoryHostAdapter.h"
+
 #include "data/DataMod.h"
 #include "db/RTables.h"
 #include "desktop/Interaction.h"
@@ -63,7 +65,9 @@ QString lowerText(const Field* field, const QLocale& locale) {
 } // namespace
 
 std::function<void(TMainForm&, int)>& TSearchAndLists::InventoryListOpener() {
-    static std::function<void(TMainForm&, int)> opener;
+    static std::function<void(TMainForm&, int)> opener = [](TMainForm& form, int) {
+        ShowMainInventoryList(form);
+    };
     return opener;
 }
 
