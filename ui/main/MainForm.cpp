@@ -17,6 +17,7 @@
 #include "ui/main/CommandHandlers.h"
 #include "ui/main/DocumentEditing.h"
 #include "ui/main/GridSorting.h"
+#include "ui/main/JournalHooks.h"
 #include "ui/main/LogPage.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainEditing.h"
@@ -285,6 +286,7 @@ int TMainForm::RunStartup() {
     BindDataSources(m_view, *m_dm);
     ConnectDictionaries();
     ConnectStatistics(*this);
+    ConnectJournals(*this);
     for (int i = 0; i < 4; ++i)
         m_splash->Step();
     m_layout->Load();
