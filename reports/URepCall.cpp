@@ -1,6 +1,7 @@
 #include "reports/URepCall.h"
 
 #include "app/Clock.h"
+#include "reports/ArchiveReports.h"
 #include "reports/InPrmFrm.h"
 #include "reports/ProcJournalBook.h"
 
@@ -154,7 +155,9 @@ QString RunProcJournal(QWidget* parent, TDM& dm, TProcJournal journal, int projI
 
         if (!JournalWriter())
             throw std::runtime_error("no spreadsheet writer is set");
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+        const QString folder = JournalFolder();
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error(QStringLiteral("не удалось создать папку %1").arg(folder).toStdString());
         const QString path = QDir(folder).filePath(
             JournalProcedure(journal) + CurrentDateTime().toString(QStringLiteral("_yyyyMMdd_HHmmsszzz")) +
             QStringLiteral(".xlsx"));

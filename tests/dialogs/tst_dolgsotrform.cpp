@@ -13,8 +13,8 @@
 #include "data/DataMod.h"
 #include "db/DataSource.h"
 #include "db/Query.h"
+#include "reports/ArchiveReports.h"
 #include "ui/controls/RGrids.h"
-#include "ui/dialogs/DebtsSheetBook.h"
 #include "ui/dialogs/DialogSupport.h"
 #include "ui/dialogs/DolgSotrForm.h"
 #include "ui/dialogs/SearchInputForm.h"
@@ -400,7 +400,7 @@ void TestDolgSotrForm::spreadsheet() {
 void TestDolgSotrForm::printedBook() {
     // "Печать" as the clerk gets it: the file written, opened, and read back.
     QTemporaryDir dir;
-    SetDebtsBookFolder(dir.path());
+    SetJournalFolder(dir.path());
     const TDebtsSheet sheet = TDolgSotrForm::BuildDebtsSheet(*m_dm, QDate(2024, 4, 1));
     QString path;
     {
@@ -409,7 +409,7 @@ void TestDolgSotrForm::printedBook() {
         QVERIFY(TDolgSotrForm::SheetWriter()(sheet, nullptr));
         path = ui->last().path;
     }
-    SetDebtsBookFolder(QString());
+    SetJournalFolder(QString());
     QVERIFY(path.startsWith(dir.path()));
     XlsxReader book;
     QVERIFY2(book.load(path), qPrintable(book.error()));
@@ -440,14 +440,14 @@ void TestDolgSotrForm::printedBook() {
     QFile blocker(dir.filePath(QStringLiteral("файл")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    SetDebtsBookFolder(dir.filePath(QStringLiteral("файл/Журналы")));
+    SetJournalFolder(dir.filePath(QStringLiteral("файл/Журналы")));
     {
         ScriptedInteractionScope ui;
         ui->expectError();
         QVERIFY(!TDolgSotrForm::SheetWriter()(sheet, nullptr));
         QCOMPARE(ui->calls().size(), 1);
     }
-    SetDebtsBookFolder(QString());
+    SetJournalFolder(QString());
 }
 
 ARCHIVE_TEST_MAIN(TestDolgSotrForm)

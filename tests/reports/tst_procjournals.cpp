@@ -12,6 +12,7 @@
 
 #include "app/Clock.h"
 #include "data/DataMod.h"
+#include "reports/ArchiveReports.h"
 #include "reports/InPrmFrm.h"
 #include "reports/ProcJournalBook.h"
 #include "reports/URepCall.h"
@@ -46,9 +47,11 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TempDatabase> m_db;
     std::unique_ptr<TDM> m_dm;
+    QTemporaryDir m_folder;
 };
 
 void TestProcJournals::initTestCase() {
+    SetJournalFolder(m_folder.filePath(QStringLiteral("Журналы")));
     m_db = std::make_unique<TempDatabase>(QStringLiteral("archive.fdb"));
     QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
     m_db->runScriptFile(QStringLiteral("archive.sql"));
@@ -382,6 +385,7 @@ void TestProcJournals::wholeCommand() {
         const QString path = RunProcJournal(nullptr, *m_dm, TProcJournal::Notes);
         QCOMPARE(path, writtenPath);
         QVERIFY(path.endsWith(QStringLiteral(".xlsx")));
+        QVERIFY(path.startsWith(JournalFolder()));
         QCOMPARE(ui->last().path, path);
         QCOMPARE(ui->calls().at(0).caption, QStringLiteral("Печать журнала записок"));
         QCOMPARE(written.caption, QStringLiteral("Печать журнала записок"));

@@ -1,6 +1,7 @@
 #include "ui/dialogs/DebtsSheetBook.h"
 
 #include "app/Clock.h"
+#include "reports/ArchiveReports.h"
 #include "ui/dialogs/DolgSotrForm.h"
 
 #include "desktop/Interaction.h"
@@ -9,31 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 using platform::office::CellFormat;
 using platform::office::HAlign;
 using platform::office::PageSetup;
 using platform::office::VAlign;
 using platform::office::XlsxWriter;
-
-namespace {
-
-QString& folderOverride() {
-    static QString folder;
-    return folder;
-}
-
-QString booksFolder() {
-    if (!folderOverride().isEmpty())
-        return folderOverride();
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
-        documents = QDir::homePath();
-    return QDir(documents).filePath(QStringLiteral("Журналы"));
-}
-
-} // namespace
 
 bool WriteDebtsBook(const TDebtsSheet& sheet, const QString& path, QString* error) {
     XlsxWriter book;
@@ -107,7 +89,7 @@ bool WriteDebtsBook(const TDebtsSheet& sheet, const QString& path, QString* erro
 }
 
 bool SaveAndOpenDebtsBook(const TDebtsSheet& sheet, QWidget* parent) {
-    const QString folder = booksFolder();
+    const QString folder = JournalFolder();
     QString error;
     QString path;
     if (!QDir().mkpath(folder)) {
@@ -127,8 +109,4 @@ bool SaveAndOpenDebtsBook(const TDebtsSheet& sheet, QWidget* parent) {
     platform::interaction().showError(
         parent, {QStringLiteral("Archive"), QStringLiteral("Таблица не записана!"), error});
     return false;
-}
-
-void SetDebtsBookFolder(const QString& folder) {
-    folderOverride() = folder;
 }

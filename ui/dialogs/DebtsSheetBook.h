@@ -15,6 +15,3 @@ bool WriteDebtsBook(const TDebtsSheet& sheet, const QString& path, QString* erro
 // Writes the sheet into the journals' folder under a new name and opens it;
 // a failure ends in the error window. The debts window's "Печать".
 bool SaveAndOpenDebtsBook(const TDebtsSheet& sheet, QWidget* parent);
-
-// The folder the files go to (tests set a temporary one; empty: the default).
-void SetDebtsBookFolder(const QString& folder);

@@ -19,6 +19,7 @@
 #include "ui/main/DocumentEditing.h"
 #include "ui/main/FolderCommands.h"
 #include "ui/main/GridSorting.h"
+#include "ui/main/JournalHooks.h"
 #include "ui/main/LogPage.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainEditing.h"
@@ -293,6 +294,7 @@ int TMainForm::RunStartup() {
     ConnectProcJournals(*this);
     ConnectFolderCommands(*this);
     ConnectSearchAndLists(*this);
+    ConnectJournals(*this);
     for (int i = 0; i < 4; ++i)
         m_splash->Step();
     m_layout->Load();
