@@ -214,9 +214,9 @@ void TestDocxTemplate::failuresLeaveNoFile() {
         FillDocxTemplate(source, target, texts);
         QFAIL("no error");
     } catch (const DocxError& e) {
-        QVERIFY2(e.message().contains(message.arg(QDir::toNativeSeparators(source), folder)) ||
-                     e.message().contains(message.arg(source, folder)),
-                 qPrintable(e.message()));
+        const QString expected =
+            QString(message).replace(QStringLiteral("%1"), source).replace(QStringLiteral("%2"), folder);
+        QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
     }
     if (failure == u"exists") {
         QFile f(target);

@@ -20,12 +20,14 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/Notebook.h"
 #include "ui/main/PrikazPanel.h"
+#include "widgets/DBWidgets.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void fileViews();
     void lettersOfAYear();
     void orders();
+    void twoClerksOnAServer();
 
 private:
     std::unique_ptr<TMainForm> start(bool debug = false);
@@ -117,12 +120,16 @@ void TestLetters::init() {
         QStringLiteral("INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 702, 'Завод')"),
         QStringLiteral("INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (2, 703, 'Склад')"),
         QStringLiteral("INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (3, 12, 'Школа')"),
-        QStringLiteral("INSERT INTO DBPARAMS (PARAM, NAME) VALUES (1, '%1')").arg(m_store.path()),
-        QStringLiteral("INSERT INTO DBPARAMS (PARAM, NAME) VALUES (2, 'store')"),
-        QStringLiteral("INSERT INTO DBPARAMS (PARAM, NAME) VALUES (13, 'Исходящие')"),
-        QStringLiteral("INSERT INTO DBPARAMS (PARAM, NAME) VALUES (14, 'Входящие')"),
-        QStringLiteral("INSERT INTO DBPARAMS (PARAM, NAME) VALUES (15, 'Протоколы')"),
-        QStringLiteral("INSERT INTO DBPARAMS (PARAM, NAME) VALUES (16, '%1')")
+        QStringLiteral("UPDATE OR INSERT INTO DBPARAMS (PARAM, NAME) VALUES (1, '%1') MATCHING (PARAM)")
+            .arg(m_store.path()),
+        QStringLiteral("UPDATE OR INSERT INTO DBPARAMS (PARAM, NAME) VALUES (2, 'store') MATCHING (PARAM)"),
+        QStringLiteral(
+            "UPDATE OR INSERT INTO DBPARAMS (PARAM, NAME) VALUES (13, 'Исходящие') MATCHING (PARAM)"),
+        QStringLiteral(
+            "UPDATE OR INSERT INTO DBPARAMS (PARAM, NAME) VALUES (14, 'Входящие') MATCHING (PARAM)"),
+        QStringLiteral(
+            "UPDATE OR INSERT INTO DBPARAMS (PARAM, NAME) VALUES (15, 'Протоколы') MATCHING (PARAM)"),
+        QStringLiteral("UPDATE OR INSERT INTO DBPARAMS (PARAM, NAME) VALUES (16, '%1') MATCHING (PARAM)")
             .arg(m_store.filePath("drafts"))};
     for (const QString& s : sql)
         m_archive->exec(s);
@@ -194,7 +201,7 @@ void TestLetters::numbers_data() {
     for (bool outgoing : {true, false}) {
         const QByteArray book = outgoing ? "outgoing: " : "incoming: ";
         auto row = [&book](const char* name) -> QTestData& {
-            return QTest::newRow((book + name).constData());
+            return QTest::newRow(QByteArray(book + name).constData());
         };
         row("first of 2008") << outgoing << QStringList{"2007-11-02 7"} << asAdded << 1 << 1;
         row("next of 2008") << outgoing << QStringList{"2008-02-01 1", "2007-11-02 7"} << asAdded << 2 << 2;
@@ -260,7 +267,7 @@ void TestLetters::anotherClerkTookTheNumber() {
     page(*form, pgLettersOut, ekLetterOut);
     trigger(*form, "Добавить");
     DataSet* ds = letters(*form, true);
-    form->View().PanelISH->Whom->setText(QStringLiteral("Заказчику"));
+    ds->fieldByName(QStringLiteral("WHOM"))->setValue(QStringLiteral("Заказчику"));
     // Another clerk posts the same number while this one saves.
     ds->beforePost = [this](DataSet& d) {
         m_archive->exec(
@@ -282,7 +289,8 @@ void TestLetters::anotherClerkTookTheNumber() {
 
 void TestLetters::changeOntoATakenNumber() {
     for (const char* sql :
-         {"INSERT INTO LETTERVH (LETVHID, BUILDID, INVNUM, DATE_RECIVE) VALUES (1, 1, 1, '2008-02-01')",
+         {"INSERT INTO LETTERVH (LETVHID, BUILDID, SHIFRNOM_VH, INVNUM, DATE_RECIVE) VALUES (1, 1, 702, 1, "
+          "'2008-02-01')",
           "INSERT INTO LETTERVH (LETVHID, BUILDID, INVNUM, DATE_RECIVE) VALUES (2, 3, 2, '2008-03-01')",
           "INSERT INTO LETTERVH (LETVHID, BUILDID, INVNUM, DATE_RECIVE) VALUES (3, 1, 2, '2007-03-01')"})
         m_archive->exec(QString::fromUtf8(sql));
@@ -292,7 +300,7 @@ void TestLetters::changeOntoATakenNumber() {
     DataSet* ds = letters(*form, false);
     QVERIFY(ds->locate(QStringLiteral("LETVHID"), 1));
     trigger(*form, "Изменить");
-    form->View().PanelVH->InvNum->setText(QStringLiteral("2"));
+    ds->fieldByName(QStringLiteral("INVNUM"))->setValue(2);
     (*m_ui)->expectMessage();
     trigger(*form, "Сохранить изменения");
     QCOMPARE((*m_ui)->calls().last().text, QStringLiteral("Номер письма 2 за 2008 год уже занят!"));
@@ -300,7 +308,7 @@ void TestLetters::changeOntoATakenNumber() {
     QCOMPARE(form->EditMode(), emChange);
     QCOMPARE(m_archive->scalar("SELECT INVNUM FROM LETTERVH WHERE LETVHID = 1"), QStringLiteral("1"));
     // A number of another year is free.
-    form->View().PanelVH->InvNum->setText(QStringLiteral("5"));
+    ds->fieldByName(QStringLiteral("INVNUM"))->setValue(5);
     (*m_ui)->expectMessage(); // the scan lookup
     trigger(*form, "Сохранить изменения");
     QCOMPARE(form->EditMode(), emBrowse);
@@ -404,7 +412,7 @@ void TestLetters::letterFromTemplate() {
     QVERIFY(document.contains(heading));
     QVERIFY(document.contains(QStringLiteral(">05.03.2007</w:t>")));
     QVERIFY(document.contains(QStringLiteral(">12-%1-5</w:t>").arg(buildId == 1 ? 702 : 12)));
-    QCOMPARE(m_archive->scalar("SELECT W_FILE FROM LETTERISH WHERE LETID = 1"), QStringLiteral("+"));
+    QCOMPARE(m_archive->scalar("SELECT TRIM(W_FILE) FROM LETTERISH WHERE LETID = 1"), QStringLiteral("+"));
     QCOMPARE(int(ds->fieldByName(QStringLiteral("LETID"))->asInteger()), 1);
     // Once more: the file is there.
     (*m_ui)->expectMessage();
@@ -453,7 +461,8 @@ void TestLetters::letterFromTemplateFailures() {
     QCOMPARE((*m_ui)->calls().last().kind, Kind::Error);
     QVERIFY2((*m_ui)->calls().last().text.contains(text) || (*m_ui)->calls().last().details.contains(text),
              qPrintable((*m_ui)->calls().last().text));
-    QCOMPARE(m_archive->scalar("SELECT COALESCE(W_FILE, '') FROM LETTERISH WHERE LETID = 1"), QString());
+    QCOMPARE(m_archive->scalar("SELECT COALESCE(TRIM(W_FILE), '') FROM LETTERISH WHERE LETID = 1"),
+             QString());
     // No folder was made for the year.
     if (missing != u"template")
         QVERIFY(!QDir(root() + QStringLiteral("702_Завод/Исходящие/Документы_2009")).exists());
@@ -509,7 +518,7 @@ void TestLetters::attachLetter() {
     QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 letter"));
     QCOMPARE(m_archive->scalar("SELECT TRIM(DIRECTORY) FROM LETTERISH WHERE LETID = 1"),
              QDir::toNativeSeparators(target));
-    QCOMPARE(m_archive->scalar("SELECT W_FILE FROM LETTERISH WHERE LETID = 1"), QStringLiteral("+"));
+    QCOMPARE(m_archive->scalar("SELECT TRIM(W_FILE) FROM LETTERISH WHERE LETID = 1"), QStringLiteral("+"));
     QVERIFY(QFile::exists(drafts + QStringLiteral("/скан письма.pdf")));
 }
 
@@ -599,7 +608,7 @@ void TestLetters::fileViews() {
     if (message.isEmpty())
         QCOMPARE(calls.at(0).path, root() + opened);
     else
-        QCOMPARE(calls.at(0).text, message.arg(root()));
+        QCOMPARE(calls.at(0).text, QString(message).replace(QStringLiteral("%1"), root()));
     const char* table = pageIndex == pgLettersOut  ? "LETTERISH"
                         : pageIndex == pgLettersIn ? "LETTERVH"
                                                    : "PROTOCOLS";
@@ -633,7 +642,10 @@ void TestLetters::lettersOfAYear() {
     trigger(*form, "Показать док-ты за год...");
     DataSet* year = letters(*form, true);
     QCOMPARE(year, static_cast<DataSet*>(form->DM()->qLetterOutAll()));
-    QCOMPARE(year->rowCount(), 2);
+    int rows = 0;
+    for (year->first(); !year->eof(); year->next())
+        ++rows;
+    QCOMPARE(rows, 2);
 }
 
 void TestLetters::orders() {
@@ -651,7 +663,8 @@ void TestLetters::orders() {
     panel->Content->setPlainText(QStringLiteral("Текст"));
     panel->OkBtn->click();
     QCOMPARE(m_archive->scalar("SELECT COUNT(*) FROM PRIKAZ"), QStringLiteral("1"));
-    QCOMPARE(m_archive->scalar("SELECT CAST(CONTENT AS VARCHAR(100)) FROM PRIKAZ"), QStringLiteral("Текст"));
+    QCOMPARE(m_archive->scalar("SELECT TRIM(CAST(CONTENT AS VARCHAR(100))) FROM PRIKAZ"),
+             QStringLiteral("Текст"));
     QCOMPARE(panel->Id->text(), m_archive->scalar("SELECT ID FROM PRIKAZ"));
     // "Добавить" again starts another order.
     panel->AddBtn->click();
@@ -659,6 +672,43 @@ void TestLetters::orders() {
     panel->Num->setText(QStringLiteral("8"));
     panel->OkBtn->click();
     QCOMPARE(m_archive->scalar("SELECT COUNT(*) FROM PRIKAZ"), QStringLiteral("2"));
+}
+
+// Two programs register 200 outgoing letters each at once in one archive on
+// a server: 400 letters with 400 distinct numbers of the year.
+void TestLetters::twoClerksOnAServer() {
+    const QString server = TempDatabase::testServer();
+    if (server.isEmpty())
+        QSKIP("ARCHIVE_TEST_SERVER is not set");
+    TempDatabase archive(QStringLiteral("letters.fdb"), server);
+    TempDatabase sprav(QStringLiteral("sprav.fdb"), server);
+    QVERIFY2(archive.isValid(), qPrintable(archive.errorString()));
+    QVERIFY2(sprav.isValid(), qPrintable(sprav.errorString()));
+    archive.runScriptFile(QStringLiteral("archive.sql"));
+    sprav.runScriptFile(QStringLiteral("sprav.sql"));
+    archive.exec(QStringLiteral("INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 702, 'Завод')"));
+    QTemporaryDir config;
+    QFile ini(config.filePath(QStringLiteral("archive.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Main]\ndatabasename_archive=%1\ndatabasename_sprav=%2\n")
+                  .arg(archive.path(), sprav.path())
+                  .toUtf8());
+    ini.close();
+    constexpr int perClerk = 200;
+    QProcess clerks[2];
+    for (QProcess& clerk : clerks) {
+        clerk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        clerk.start(QStringLiteral(LETTERS_CLERK), {config.path(), QString::number(perClerk)});
+    }
+    for (QProcess& clerk : clerks) {
+        QVERIFY(clerk.waitForFinished(600000));
+        const QByteArray output = clerk.readAllStandardOutput();
+        QVERIFY2(clerk.exitStatus() == QProcess::NormalExit && clerk.exitCode() == 0, output.constData());
+    }
+    QCOMPARE(archive.scalar(QStringLiteral("SELECT COUNT(*) FROM LETTERISH")).toInt(), 2 * perClerk);
+    QCOMPARE(archive.scalar(QStringLiteral("SELECT COUNT(DISTINCT INVNUM) FROM LETTERISH")).toInt(),
+             2 * perClerk);
+    QCOMPARE(archive.scalar(QStringLiteral("SELECT MAX(INVNUM) FROM LETTERISH")).toInt(), 2 * perClerk);
 }
 
 ARCHIVE_TEST_MAIN(TestLetters)
