@@ -62,6 +62,7 @@ private Q_SLOTS:
 
     void numbers_data();
     void numbers();
+    void letterYearOverNewYear();
     void anotherClerkTookTheNumber();
     void changeOntoATakenNumber();
     void objectCode_data();
@@ -257,6 +258,30 @@ void TestLetters::numbers() {
         // The cursor stays on the saved letter.
         QCOMPARE(int(ds->fieldByName(QStringLiteral("INVNUM"))->asInteger()), saved);
     }
+}
+
+// A program left running over New Year adds the new year's letters.
+void TestLetters::letterYearOverNewYear() {
+    m_archive->exec(
+        QStringLiteral("INSERT INTO LETTERISH (BUILDID, INVNUM, DATA) VALUES (1, 9, '2008-12-01')"));
+    auto form = start();
+    QVERIFY(form);
+    QDate today(2008, 12, 31);
+    form->Today = [&today] {
+        return today;
+    };
+    page(*form, pgLettersOut, ekLetterOut);
+    DataSet* ds = letters(*form, true);
+    trigger(*form, "Добавить");
+    QCOMPARE(ds->fieldByName(QStringLiteral("DATA"))->value().toDate(), today);
+    QCOMPARE(int(ds->fieldByName(QStringLiteral("INVNUM"))->asInteger()), 10);
+    trigger(*form, "Отменить изменения");
+    QCOMPARE(form->EditMode(), emBrowse);
+    today = QDate(2009, 1, 2);
+    trigger(*form, "Добавить");
+    QCOMPARE(ds->fieldByName(QStringLiteral("DATA"))->value().toDate(), today);
+    QCOMPARE(int(ds->fieldByName(QStringLiteral("INVNUM"))->asInteger()), 1);
+    trigger(*form, "Отменить изменения");
 }
 
 void TestLetters::anotherClerkTookTheNumber() {
