@@ -497,11 +497,25 @@ bool TArchiveApplication::OpenSmetFile(int smetId) {
 
 TLetterTarget TArchiveApplication::OutgoingLetterTarget(const QString& shifrpodr, int shifrnom,
                                                         const QString& invnum, const QString& whom,
-                                                        const QDate& letterDate) const {
+                                                        const QDate& letterDate,
+                                                        const QString& extension) const {
     const TArchiveCore& core = TArchiveCore::Instance();
     TLetterTarget target;
-    target.FileName = QStringLiteral("Письмо_") + shifrpodr + u'-' + QString::number(shifrnom) + u'-' +
-                      invnum + u'_' + CleanFileName(TrimTrailingBlanks(whom)) + QStringLiteral(".doc");
+    const QString head =
+        QStringLiteral("Письмо_") + shifrpodr + u'-' + QString::number(shifrnom) + u'-' + invnum + u'_';
+    QString addressee = CleanFileName(TrimTrailingBlanks(whom));
+    for (QChar& c : addressee)
+        if (c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u'|' || c.unicode() < 0x20)
+            c = u' ';
+    // The longest file name is 255 bytes: the addressee gives way, whole characters at a time.
+    constexpr int maxNameBytes = 255;
+    const int fixedBytes = int((head + extension).toUtf8().size());
+    while (!addressee.isEmpty() && fixedBytes + addressee.toUtf8().size() > maxNameBytes) {
+        addressee.chop(1);
+        if (!addressee.isEmpty() && addressee.back().isHighSurrogate())
+            addressee.chop(1);
+    }
+    target.FileName = head + addressee + extension;
     const QString root = core.GetDocumentRoot();
     QString entry;
     if (FindEntryByKey(root, Pad3(shifrnom), &entry)) {

@@ -122,8 +122,12 @@ public:
     // valid), as the letter's lookup reads it; WHOM is cleaned of what a
     // file name cannot hold (CleanFileName). Without a build folder of
     // SHIFRNOM the folder is empty.
+    // The addressee also loses "*", "?", "<", ">", "|" and control
+    // characters, and is cut so that the name holds at most 255 bytes in
+    // UTF-8 (the longest file name). `extension` is the name's end (".doc").
     TLetterTarget OutgoingLetterTarget(const QString& shifrpodr, int shifrnom, const QString& invnum,
-                                       const QString& whom, const QDate& letterDate) const;
+                                       const QString& whom, const QDate& letterDate,
+                                       const QString& extension = QStringLiteral(".doc")) const;
 
     // The maker of the folder windows (null: a found folder is handed to
     // the desktop).

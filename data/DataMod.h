@@ -236,7 +236,8 @@ public:
 
     // ---------------------------------------------------------------- orders
 
-    void InsertOrder(int num, const QString& name, const QString& content, const QDate& date);
+    // The new order's ID.
+    int InsertOrder(int num, const QString& name, const QString& content, const QDate& date);
     void UpdateOrder(int id, int num, const QString& name, const QString& content, const QDate& date);
 
 private:

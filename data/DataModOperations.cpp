@@ -462,14 +462,17 @@ bool TDM::ClearSmetFileMark(int smetId) {
 
 // ------------------------------------------------------------------- orders
 
-void TDM::InsertOrder(int num, const QString& name, const QString& content, const QDate& date) {
+int TDM::InsertOrder(int num, const QString& name, const QString& content, const QDate& date) {
     checkText(m_base.get(), QStringLiteral("PRIKAZ"), QStringLiteral("NAME"), QStringLiteral("Название"),
               name);
     checkText(m_base.get(), QStringLiteral("PRIKAZ"), QStringLiteral("CONTENT"), QStringLiteral("Содержание"),
               content);
+    QVector<QVariant> id;
     m_base->execute(
-        QStringLiteral("INSERT INTO PRIKAZ (Num, DATE_CREATE, Name, Content) VALUES (?, ?, ?, ?)"),
-        {num, date, name, content});
+        QStringLiteral(
+            "INSERT INTO PRIKAZ (Num, DATE_CREATE, Name, Content) VALUES (?, ?, ?, ?) RETURNING ID"),
+        {num, date, name, content}, &id);
+    return id.isEmpty() ? 0 : id.first().toInt();
 }
 
 void TDM::UpdateOrder(int id, int num, const QString& name, const QString& content, const QDate& date) {

@@ -216,11 +216,11 @@ void Database::checkConnected() const {
         throw DatabaseError(QStringLiteral("База данных не подключена"));
 }
 
-int Database::execute(const QString& sql, const QVector<QVariant>& params) {
+int Database::execute(const QString& sql, const QVector<QVariant>& params, QVector<QVariant>* outputs) {
     return run([&] {
         auto tra = std::make_unique<FbTransaction>(handle(), TransactionKind::ReadWrite, m_lockTimeout);
         FbStatement stmt(handle(), tra->handle(), sql);
-        const int rows = stmt.execute(tra->handle(), params);
+        const int rows = stmt.execute(tra->handle(), params, outputs);
         tra->commit();
         return rows;
     });

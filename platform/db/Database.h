@@ -112,8 +112,10 @@ public:
     // Names of the user tables (system tables and views left out), sorted.
     QStringList tableNames();
     // Runs one statement with positional parameters ("?") in its own
-    // transaction, committed at once. Returns the number of rows changed.
-    int execute(const QString& sql, const QVector<QVariant>& params = {});
+    // transaction, committed at once. Returns the number of rows changed;
+    // `outputs` (when given) receives the values of a RETURNING clause.
+    int execute(const QString& sql, const QVector<QVariant>& params = {},
+                QVector<QVariant>* outputs = nullptr);
 
     // The primary-key columns of a table (empty when it has none); cached.
     QStringList primaryKey(const QString& table);

@@ -738,6 +738,11 @@ void TestDocumentEditing::lettersWithoutTheirPart() {
     auto form = start();
     QVERIFY(form);
     TMainView& v = form->View();
+    // As the window is without its letters' part.
+    for (TCommandHooks::Action* hook :
+         {&form->Hooks().AddLetterOut, &form->Hooks().AddLetterIn, &form->Hooks().SaveLetterOut,
+          &form->Hooks().SaveLetterIn, &form->Hooks().CancelLetterOut})
+        *hook = nullptr;
     QVERIFY(form->SelectPage(pgLettersOut));
     // Adding is the letters' own: without it the window only browses again.
     trigger(*form, "Добавить");
@@ -754,7 +759,8 @@ void TestDocumentEditing::lettersWithoutTheirPart() {
     v.PanelISH->SaveBtn->click();
     QCOMPARE(form->EditMode(), emBrowse);
     QVERIFY(v.PanelISH->SaveBtn->isHidden());
-    QCOMPARE(m_archive->scalar("SELECT TRIM(WHOM) FROM LETTERISH WHERE LETID = 1"), QStringLiteral("Заказчику"));
+    QCOMPARE(m_archive->scalar("SELECT TRIM(WHOM) FROM LETTERISH WHERE LETID = 1"),
+             QStringLiteral("Заказчику"));
 
     // And once the letters' part is there, the commands go to it.
     QStringList ran;

@@ -23,7 +23,7 @@ public:
     // The dispatch kinds of the list "Вид отправки:".
     static QStringList DispatchKinds();
     // Most characters of the letter's content.
-    static constexpr int kNameLength = 300;
+    static constexpr int kNameLength = 255;
 
     platform::widgets::DBEdit* Data;        // "Дата:"
     platform::widgets::DBEdit* ShifrPodr;   // "Отдел:"
@@ -53,7 +53,7 @@ public:
     explicit TLetterInPanel(QWidget* parent = nullptr);
 
     // Most characters of the letter's content.
-    static constexpr int kContentsLength = 300;
+    static constexpr int kContentsLength = 255;
 
     platform::widgets::DBEdit* DateRecive;   // "Дата получения:"
     platform::widgets::DBEdit* ShifrNom;     // "Объект:"

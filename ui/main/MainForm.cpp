@@ -20,6 +20,7 @@
 #include "ui/main/FolderCommands.h"
 #include "ui/main/GridSorting.h"
 #include "ui/main/JournalHooks.h"
+#include "ui/main/Letters.h"
 #include "ui/main/LogPage.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MainEditing.h"
@@ -75,6 +76,7 @@ TMainForm::TMainForm(QWidget* parent)
     m_handlers = std::make_unique<TMainCommandHandlers>(*this, m_hooks);
     m_documentEditing = std::make_unique<TDocumentEditing>(*this);
     m_sheetsHost = std::make_unique<TMainSheetsHost>(*this);
+    InstallLetters(*this);
     for (TrDBGrid* grid : {m_view.PrjGrid, m_view.NGrid, m_view.SGrid, m_view.DGrid, m_view.PosGrid,
                            m_view.D2Grid, m_view.LetIshGrid, m_view.LetVhGrid, m_view.GridProt})
         connect(grid, &TrDBGrid::columnClick, this,
