@@ -49,7 +49,7 @@ public:
 private:
     int m_pos[3] = {2, 2, 100};
     int m_dragging = -1;
-    int m_grip = 0;
+    int m_grip = kMarkerWidth / 2;
 };
 
 class TREditForm : public QDialog {

@@ -65,6 +65,8 @@ QByteArray writeRtf(const QTextDocument& document) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat format = block.blockFormat();
         body += "\\pard";
+        if (block.textList())
+            body += "{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'b7}}";
         const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
         if (align & Qt::AlignHCenter)
             body += "\\qc";
@@ -80,8 +82,6 @@ QByteArray writeRtf(const QTextDocument& document) {
             body += "\\li" + QByteArray::number(twips(format.leftMargin()));
         if (format.rightMargin() != 0)
             body += "\\ri" + QByteArray::number(twips(format.rightMargin()));
-        if (block.textList())
-            body += "{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'b7}}";
         body += ' ';
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();

@@ -398,13 +398,15 @@ void TestListReport::controlsHearNothingWhilePagesArePrepared() {
     ScriptedInteractionScope ui;
     int heardInPreview = -1;
     int pages = 0;
+    QString caption;
     ui->expectDialog([&](QDialog& dialog) {
         heardInPreview = heard;
         pages = libraryPrinter()->pageCount();
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Просмотр отчета : Тихо"));
+        caption = dialog.windowTitle();
         return int(QDialog::Rejected);
     });
     report.Run();
+    QCOMPARE(caption, QStringLiteral("Просмотр отчета : Тихо"));
     QCOMPARE(heardInPreview, 0);
     QVERIFY(pages >= 1);
     QVERIFY(!m_fx.query->controlsDisabled());

@@ -7,6 +7,7 @@
 #include "StdReport.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -162,10 +163,15 @@ void TestRtf::otherReadersSeeTheText() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(writeRtf(doc));
     file.close();
+    // Its text output knows ASCII only; its HTML output gives every character as an entity.
     QProcess unrtf;
-    unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--text"), file.fileName()});
+    unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--html"), file.fileName()});
     QVERIFY(unrtf.waitForFinished(30000));
-    const QString out = QString::fromUtf8(unrtf.readAllStandardOutput());
+    QString out = QString::fromUtf8(unrtf.readAllStandardOutput());
+    static const QRegularExpression entity(QStringLiteral("&#(\\d+);"));
+    for (auto m = entity.match(out); m.hasMatch(); m = entity.match(out))
+        out.replace(m.capturedStart(), m.capturedLength(), QChar(m.captured(1).toInt()));
+    out.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     QVERIFY2(out.contains(QStringLiteral("Опись документов")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("ИТОГО : 1 234,50")), qPrintable(out));
 }
