@@ -10,10 +10,15 @@
 
 #include "db/DataSource.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace folivo;
 using platform::print::BandKind;
@@ -64,6 +69,27 @@ struct Prepared {
     }
 };
 
+// Lets files of this process grow to `bytes` at most while it lives; a write
+// past it fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
 } // namespace
 
 class TestListReport : public QObject {
@@ -86,6 +112,8 @@ private Q_SLOTS:
     void twoSummedColumnsKeepTheirTotals();
     void pagesRepeatHeaderAndNumberPages();
     void controlsHearNothingWhilePagesArePrepared();
+    void everySummedColumnHasItsTotal();
+    void failedTextWriteKeepsOldFile();
 
 private:
     Fixture m_fx;
@@ -409,6 +437,55 @@ void TestListReport::controlsHearNothingWhilePagesArePrepared() {
     QCOMPARE(caption, QStringLiteral("Просмотр отчета : Тихо"));
     QCOMPARE(heardInPreview, 0);
     QVERIFY(pages >= 1);
+    QVERIFY(!m_fx.query->controlsDisabled());
+}
+
+void TestListReport::everySummedColumnHasItsTotal() {
+    // More than the eleven sums of old: each float or money column keeps its own.
+    m_fx.add(QStringLiteral("id, price"), QStringLiteral("1, 1.01"));
+    m_fx.add(QStringLiteral("id, price"), QStringLiteral("2, 2.02"));
+    QStringList columns;
+    for (int i = 1; i <= 13; ++i)
+        columns << QStringLiteral("price * %1 as p%1").arg(i);
+    QVERIFY(m_fx.open(QStringLiteral("select %1 from items order by id").arg(columns.join(", "))));
+    QList<platform::db::Field*> fields;
+    for (int i = 0; i < m_fx.query->fieldCount(); ++i)
+        fields << m_fx.query->field(i);
+    TStdReport report(m_fx.query.get(), fields, QString());
+    QCOMPARE(report.TotalCount, 13);
+    const QStringList lines = report.TextLines();
+    QStringList expected;
+    for (int i = 1; i <= 13; ++i)
+        expected << right(QLocale().toString(3.03 * i, 'f', 2), 18);
+    QCOMPARE(lines.last(), expected.join(' '));
+}
+
+void TestListReport::failedTextWriteKeepsOldFile() {
+    for (int i = 1; i <= 200; ++i)
+        m_fx.add(QStringLiteral("id, name"), QStringLiteral("%1, 'Строка отчета номер %1'").arg(i));
+    QVERIFY(m_fx.open());
+    while (!m_fx.query->eof()) // every row read before the limit below
+        m_fx.query->next();
+    TStdReport report(m_fx.query.get(), fieldsOf(*m_fx.query, {QStringLiteral("NAME")}), QStringLiteral("Отчет"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.txt"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old report");
+    }
+    // A disk that fills up: files may not grow past 4 KiB while the report is written.
+    ScriptedInteractionScope ui;
+    ui->expectError();
+    {
+        FileSizeLimit limit(4096);
+        report.SaveAsText(path);
+    }
+    QCOMPARE(ui->last().text, QStringLiteral("Ошибка записи файла!"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old report"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.txt")});
     QVERIFY(!m_fx.query->controlsDisabled());
 }
 
