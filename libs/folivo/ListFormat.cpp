@@ -94,7 +94,7 @@ int FieldWidth(const Field& field) {
     return label >= width ? label : width;
 }
 
-QString formatPattern(qint64 units, int decimals, const QString& pattern) {
+QString formatPattern(qint64 units, int decimals, const QString& pattern, const QString& separator) {
     const int point = int(pattern.indexOf(u'.'));
     const QString integerPattern = point < 0 ? pattern : pattern.left(point);
     const int patternDecimals = point < 0 ? 0 : int(pattern.size()) - point - 1;
@@ -128,7 +128,7 @@ QString formatPattern(qint64 units, int decimals, const QString& pattern) {
     if (negative)
         out.prepend(u'-');
     if (patternDecimals > 0)
-        out += QLocale().decimalPoint() + fraction;
+        out += (separator.isEmpty() ? QLocale().decimalPoint() : separator) + fraction;
     return out;
 }
 
@@ -140,11 +140,11 @@ qint64 unitsOf(const QVariant& value) {
     return qint64(std::llround(value.toDouble() * 10000.0));
 }
 
-QString formatTotal(qint64 units) {
-    return formatPattern(units, 4, kMoneyPrinted);
+QString formatTotal(qint64 units, const QString& point) {
+    return formatPattern(units, 4, kMoneyPrinted, point);
 }
 
-QString formatValue(const Field& field, ColumnKind kind, bool forText) {
+QString formatValue(const Field& field, ColumnKind kind, bool forText, const QString& point) {
     const QVariant value = field.value();
     if (value.isNull())
         return QString();
@@ -156,12 +156,12 @@ QString formatValue(const Field& field, ColumnKind kind, bool forText) {
         return text;
     }
     case ColumnKind::SmallInt:
-        return formatPattern(value.toLongLong(), 0, forText ? kSmallIntText : kSmallIntPrinted);
+        return formatPattern(value.toLongLong(), 0, forText ? kSmallIntText : kSmallIntPrinted, point);
     case ColumnKind::Integer:
-        return formatPattern(value.toLongLong(), 0, forText ? kIntegerText : kIntegerPrinted);
+        return formatPattern(value.toLongLong(), 0, forText ? kIntegerText : kIntegerPrinted, point);
     case ColumnKind::Float:
     case ColumnKind::Currency:
-        return formatPattern(unitsOf(value), 4, forText ? kMoneyText : kMoneyPrinted);
+        return formatPattern(unitsOf(value), 4, forText ? kMoneyText : kMoneyPrinted, point);
     case ColumnKind::Date:
     case ColumnKind::DateTime: {
         const QDate date = kind == ColumnKind::Date ? value.toDate() : value.toDateTime().date();

@@ -23,17 +23,19 @@ int FieldWidth(const platform::db::Field& field);
 
 // Formats `units` (a number counted in 10^-decimals) by a pattern of "#"
 // (optional digit), "0" (required digit), " " (group separator, printed only
-// between printed digits) and "." (the locale's decimal separator).
-QString formatPattern(qint64 units, int decimals, const QString& pattern);
+// between printed digits) and "." (`point`: by default the locale's decimal separator).
+QString formatPattern(qint64 units, int decimals, const QString& pattern, const QString& point = QString());
 
 // The value of a summed column in ten-thousandths, rounded half away from zero.
 qint64 unitsOf(const QVariant& value);
 
 // The value's text by the column kind, for the printed list (`forText`
 // false) or the text file and editor (true). A null value is empty.
-QString formatValue(const platform::db::Field& field, ColumnKind kind, bool forText);
+// `point` is the decimal separator (empty: the locale's).
+QString formatValue(const platform::db::Field& field, ColumnKind kind, bool forText,
+                    const QString& point = QString());
 
 // A total in ten-thousandths as the totals line prints it.
-QString formatTotal(qint64 units);
+QString formatTotal(qint64 units, const QString& point = QString());
 
 } // namespace folivo

@@ -27,6 +27,7 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -531,7 +532,7 @@ bool TREditForm::OpenFile(const QString& path) {
 
 bool TREditForm::writeFile(const QString& path) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         showError(std::make_exception_ptr(std::runtime_error(file.errorString().toStdString())),
                   QStringLiteral("Ошибка открытия файла!"));
         return false;
@@ -585,6 +586,19 @@ void TREditForm::FilePrint() {
     } catch (...) {
         showError(std::current_exception(), QStringLiteral("Ошибка печати!"));
     }
+}
+
+bool TREditForm::event(QEvent* event) {
+    // While the pointer rests on a control with a hint, the whole status bar shows it.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (tip.isEmpty())
+            m_status->clearMessage();
+        else
+            m_status->showMessage(tip);
+        return true;
+    }
+    return QDialog::event(event);
 }
 
 void TREditForm::reject() {

@@ -88,6 +88,7 @@ public:
     void ApplyRuler(int marker);
 
 protected:
+    bool event(QEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

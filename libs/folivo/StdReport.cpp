@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QLocale>
 #include <QSaveFile>
 
 using platform::db::DataSet;
@@ -72,6 +73,9 @@ void TStdReport::measure() {
         m_kinds.push_back(kindOf(*field));
         m_widths.push_back(FieldWidth(*field));
     }
+    m_lev = DataSet ? DataSet->findField(QStringLiteral("LEV")) : nullptr;
+    m_mark = DataSet ? DataSet->findField(QStringLiteral("MARK")) : nullptr;
+    m_point = QLocale().decimalPoint();
 }
 
 void TStdReport::ClearTotals() {
@@ -103,7 +107,7 @@ QString TStdReport::LineOf(bool forText, bool addTotals) {
         const int width = m_widths[size_t(i)];
         if (i > 0)
             line += u' ';
-        const QString text = formatValue(field, kind, forText);
+        const QString text = formatValue(field, kind, forText, m_point);
         line += isRightAligned(kind) ? text.rightJustified(width) : text.leftJustified(width);
         if (isSummed(kind)) {
             if (addTotals)
@@ -122,7 +126,7 @@ QString TStdReport::TotalsLine() const {
         if (i > 0)
             line += u' ';
         if (isSummed(m_kinds[size_t(i)]) && sum < int(Totals.size()))
-            line += formatTotal(Totals[size_t(sum++)]).rightJustified(width);
+            line += formatTotal(Totals[size_t(sum++)], m_point).rightJustified(width);
         else
             line += QString(width, u' ');
     }
@@ -136,10 +140,9 @@ std::pair<QString, QString> TStdReport::NextLine() {
     }
     const QString row = LineOf(false, true);
     QString underline;
-    if (const Field* lev = DataSet->findField(QStringLiteral("LEV"))) {
-        const QVariant level = lev->value();
-        const Field* mark = DataSet->findField(QStringLiteral("MARK"));
-        const bool marked = mark && mark->asString() == u"+";
+    if (m_lev) {
+        const QVariant level = m_lev->value();
+        const bool marked = m_mark && m_mark->asString() == u"+";
         if (!level.isNull() && (level.toLongLong() == 1 || (level.toLongLong() == 0 && marked))) {
             underline.reserve(row.size());
             for (int i = 0; i < row.size(); ++i)
@@ -190,7 +193,8 @@ void TStdReport::Run() {
 
 void TStdReport::SaveAsText(const QString& fileName) {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: a write that fails shows in its own result, not in a later flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         ostrak::ErrorMessage(QStringLiteral("Ошибка открытия файла!"), QString());
         return;
     }

@@ -64,6 +64,10 @@ public:
 private:
     std::vector<ColumnKind> m_kinds;
     std::vector<int> m_widths;
+    // Looked up once a preparation, not once a row.
+    const platform::db::Field* m_lev = nullptr;
+    const platform::db::Field* m_mark = nullptr;
+    QString m_point;
     void measure();
 };
 

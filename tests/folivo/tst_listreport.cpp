@@ -466,7 +466,8 @@ void TestListReport::failedTextWriteKeepsOldFile() {
     QVERIFY(m_fx.open());
     while (!m_fx.query->eof()) // every row read before the limit below
         m_fx.query->next();
-    TStdReport report(m_fx.query.get(), fieldsOf(*m_fx.query, {QStringLiteral("NAME")}), QStringLiteral("Отчет"));
+    TStdReport report(m_fx.query.get(), fieldsOf(*m_fx.query, {QStringLiteral("NAME")}),
+                      QStringLiteral("Отчет"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.txt"));
     {

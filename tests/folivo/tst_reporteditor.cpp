@@ -10,11 +10,14 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace folivo;
@@ -47,6 +50,12 @@ void TestReportEditor::caretPositionInStatus() {
     QCOMPARE(form.windowTitle(), QStringLiteral("Редактор отчета  - Report1"));
     // The filled text is unsaved.
     QCOMPARE(form.modifiedPanel()->text(), QStringLiteral("Modified"));
+    // A toolbar hint: the part before "|" is the tooltip, the rest shows in the status bar.
+    auto* bullets = form.findChild<QToolButton*>(QStringLiteral("Bullets"));
+    QCOMPARE(bullets->toolTip(), QStringLiteral("Bullets"));
+    QStatusTipEvent tip(bullets->statusTip());
+    QCoreApplication::sendEvent(bullets, &tip);
+    QCOMPARE(form.findChild<QStatusBar*>()->currentMessage(), QStringLiteral("Enter bullet mode"));
 }
 
 void TestReportEditor::cutCopyPasteFollowSelectionAndClipboard() {
