@@ -19,6 +19,8 @@ packages=(
   dpkg-dev fakeroot file lintian desktop-file-utils librsvg2-bin
   # running the GUI without a display, and a font to draw it with
   xvfb xauth fonts-dejavu-core
+  # reports: a fixed-pitch font with Courier New's widths; the tests read printed PDF and RTF files back
+  fonts-liberation poppler-utils unrtf
 )
 
 missing=()

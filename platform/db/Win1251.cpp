@@ -33,6 +33,26 @@ bool canEncode(char32_t c) {
     return false;
 }
 
+char16_t decode(unsigned char byte) {
+    if (byte < 0x80)
+        return byte;
+    if (byte >= 0xC0)
+        return char16_t(0x0410 + (byte - 0xC0));
+    const char16_t c = kUpper[byte - 0x80];
+    return c != 0 ? c : char16_t(0xFFFD);
+}
+
+int encode(char32_t c) {
+    if (c < 0x80)
+        return int(c);
+    if (c >= 0x0410 && c <= 0x044F)
+        return int(0xC0 + (c - 0x0410));
+    for (int i = 0; i < 64; ++i)
+        if (kUpper[i] != 0 && kUpper[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+
 bool canEncode(QStringView text, qsizetype* badIndex) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];

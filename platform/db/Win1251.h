@@ -29,5 +29,10 @@ PLATFORM_EXPORT bool canEncode(char32_t c);
 // the first such character.
 PLATFORM_EXPORT bool canEncode(QStringView text, qsizetype* badIndex = nullptr);
 
+// The character of a byte of the code page (U+FFFD for the one unused byte).
+PLATFORM_EXPORT char16_t decode(unsigned char byte);
+// The byte of a character, or -1 when the code page has none.
+PLATFORM_EXPORT int encode(char32_t c);
+
 } // namespace win1251
 } // namespace platform::db

@@ -10,12 +10,39 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace platform {
 
 IInteraction::~IInteraction() = default;
 IProgress::~IProgress() = default;
+
+QString filterMatching(const QString& filter, const QString& path) {
+    const QStringList entries = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (entries.isEmpty())
+        return QString();
+    const QString name = QFileInfo(path).fileName();
+    for (const QString& entry : entries) {
+        const int open = entry.lastIndexOf(u'(');
+        const int close = entry.lastIndexOf(u')');
+        const QString patterns = open >= 0 && close > open ? entry.mid(open + 1, close - open - 1) : entry;
+        for (const QString& pattern : patterns.split(u' ', Qt::SkipEmptyParts)) {
+            const auto re = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+            if (re.match(name).hasMatch())
+                return entry;
+        }
+    }
+    return entries.first();
+}
+
+SaveChoice IInteraction::chooseSaveFileWithFilter(QWidget* parent, const QString& caption, const QString& dir,
+                                                  const QString& filter, bool) {
+    SaveChoice choice;
+    choice.path = chooseSaveFile(parent, caption, dir, filter);
+    choice.filter = filterMatching(filter, choice.path);
+    return choice;
+}
 
 namespace {
 
@@ -131,6 +158,19 @@ QString QtInteraction::chooseOpenFile(QWidget* parent, const QString& caption, c
 QString QtInteraction::chooseSaveFile(QWidget* parent, const QString& caption, const QString& dir,
                                       const QString& filter) {
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+SaveChoice QtInteraction::chooseSaveFileWithFilter(QWidget* parent, const QString& caption,
+                                                   const QString& dir, const QString& filter,
+                                                   bool confirmOverwrite) {
+    SaveChoice choice;
+    QFileDialog::Options options;
+    if (!confirmOverwrite)
+        options |= QFileDialog::DontConfirmOverwrite;
+    choice.path = QFileDialog::getSaveFileName(parent, caption, dir, filter, &choice.filter, options);
+    if (choice.filter.isEmpty())
+        choice.filter = filterMatching(filter, choice.path);
+    return choice;
 }
 
 QString QtInteraction::chooseFolder(QWidget* parent, const QString& caption, const QString& dir) {

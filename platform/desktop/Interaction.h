@@ -32,6 +32,13 @@ struct ErrorReport {
     QString details;
 };
 
+// A file chosen in a save chooser and the filter (one of the ";;"-separated
+// entries given) that was selected when the user confirmed it.
+struct SaveChoice {
+    QString path; // empty when the user cancelled
+    QString filter;
+};
+
 struct ProgramResult {
     bool started = false;
     int exitCode = -1;
@@ -64,6 +71,12 @@ public:
     virtual QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter) = 0;
     virtual QString chooseFolder(QWidget* parent, const QString& caption, const QString& dir) = 0;
+    // A save chooser that also tells the selected filter. `dir` may end in an
+    // initial file name. Without `confirmOverwrite` an existing file is taken
+    // without a question. By default it asks chooseSaveFile and takes the
+    // filter whose pattern the chosen name matches (else the first).
+    virtual SaveChoice chooseSaveFileWithFilter(QWidget* parent, const QString& caption, const QString& dir,
+                                                const QString& filter, bool confirmOverwrite);
 
     // Shows one of the program's own dialogs modally and returns its result
     // (QDialog::Accepted or Rejected). Tests answer it by filling the dialog in.
@@ -89,6 +102,10 @@ public:
                                                      const QString& text);
 };
 
+// The entry of a ";;"-separated filter list whose patterns match the name of
+// `path`, or the first entry when none does.
+PLATFORM_EXPORT QString filterMatching(const QString& filter, const QString& path);
+
 // The service in force. Until something is installed the Qt implementation is used.
 PLATFORM_EXPORT IInteraction& interaction();
 // Installs a service and returns the previous one (tests restore it).
@@ -106,6 +123,8 @@ public:
     QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& dir,
                            const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& caption, const QString& dir) override;
+    SaveChoice chooseSaveFileWithFilter(QWidget* parent, const QString& caption, const QString& dir,
+                                        const QString& filter, bool confirmOverwrite) override;
     int execDialog(QDialog* dialog) override;
     bool openPath(const QString& path) override;
     ProgramResult runProgram(const QString& program, const QStringList& arguments,

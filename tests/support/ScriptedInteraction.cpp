@@ -149,6 +149,13 @@ ScriptedInteraction& ScriptedInteraction::expectOpenFile(const QString& path) {
     return push(answer);
 }
 
+ScriptedInteraction& ScriptedInteraction::expectSaveFile(const QString& path, const QString& filter) {
+    Scripted answer = scripted(Kind::SaveFile);
+    answer.path = path;
+    answer.filter = filter;
+    return push(answer);
+}
+
 ScriptedInteraction& ScriptedInteraction::expectSaveFile(const QString& path) {
     Scripted answer = scripted(Kind::SaveFile);
     answer.path = path;
@@ -332,6 +339,22 @@ QString ScriptedInteraction::chooseSaveFile(QWidget* parent, const QString& capt
     call.filter = filter;
     const auto answer = take(std::move(call));
     return answer ? answer->path : QString();
+}
+
+platform::SaveChoice ScriptedInteraction::chooseSaveFileWithFilter(QWidget* parent, const QString& caption,
+                                                                   const QString& dir, const QString& filter,
+                                                                   bool) {
+    Call call = makeCall(Kind::SaveFile, parent, caption);
+    call.dir = dir;
+    call.filter = filter;
+    const auto answer = take(std::move(call));
+    platform::SaveChoice choice;
+    if (!answer)
+        return choice;
+    choice.path = answer->path;
+    choice.filter =
+        answer->filter.isEmpty() ? platform::filterMatching(filter, answer->path) : answer->filter;
+    return choice;
 }
 
 QString ScriptedInteraction::chooseFolder(QWidget* parent, const QString& caption, const QString& dir) {

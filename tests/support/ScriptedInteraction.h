@@ -86,6 +86,9 @@ public:
     // An empty path is the user cancelling the chooser.
     ScriptedInteraction& expectOpenFile(const QString& path);
     ScriptedInteraction& expectSaveFile(const QString& path);
+    // A save chooser confirmed with `path` while `filter` (one entry of the
+    // chooser's filter list) was selected; answers chooseSaveFileWithFilter.
+    ScriptedInteraction& expectSaveFile(const QString& path, const QString& filter);
     ScriptedInteraction& expectFolder(const QString& path);
     ScriptedInteraction& expectOpenPath(bool opened = true);
     ScriptedInteraction& expectRunProgram(const platform::ProgramResult& result);
@@ -120,6 +123,8 @@ public:
     QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& dir,
                            const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& caption, const QString& dir) override;
+    platform::SaveChoice chooseSaveFileWithFilter(QWidget* parent, const QString& caption, const QString& dir,
+                                                  const QString& filter, bool confirmOverwrite) override;
     int execDialog(QDialog* dialog) override;
     bool openPath(const QString& path) override;
     platform::ProgramResult runProgram(const QString& program, const QStringList& arguments,
@@ -138,6 +143,7 @@ private:
         bool yes = false;
         platform::Answer answer = platform::Answer::Cancel;
         QString path;
+        QString filter; // save chooser: the selected filter (empty: the one the name matches)
         platform::ProgramResult program;
         DialogHandler dialog;
         int cancelAt = 0; // progress
