@@ -1,6 +1,8 @@
 #include "ListFormat.h"
 
+#include <QDate>
 #include <QLocale>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -94,41 +96,83 @@ int FieldWidth(const Field& field) {
     return label >= width ? label : width;
 }
 
-QString formatPattern(qint64 units, int decimals, const QString& pattern, const QString& separator) {
-    const int point = int(pattern.indexOf(u'.'));
-    const QString integerPattern = point < 0 ? pattern : pattern.left(point);
-    const int patternDecimals = point < 0 ? 0 : int(pattern.size()) - point - 1;
+namespace {
+
+// The digits and signs of `units` by `pattern`, written into `out` (see formatPattern).
+template <typename Buffer>
+void appendPattern(Buffer& out, qint64 units, int decimals, QStringView pattern, QStringView separator) {
+    const qsizetype point = pattern.indexOf(u'.');
+    const QStringView integerPattern = point < 0 ? pattern : pattern.left(point);
+    const int patternDecimals = point < 0 ? 0 : int(pattern.size() - point - 1);
     const qint64 rounded = roundTo(units, decimals, patternDecimals);
     const bool negative = rounded < 0;
-    const quint64 magnitude = negative ? quint64(-(rounded + 1)) + 1 : quint64(rounded);
+    quint64 magnitude = negative ? quint64(-(rounded + 1)) + 1 : quint64(rounded);
 
-    QString digits = QString::number(magnitude);
+    // The digits from the lowest: first the fraction's, then the whole part's.
+    QVarLengthArray<char16_t, 32> digits;
+    do {
+        digits.append(char16_t(u'0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
     while (digits.size() < patternDecimals + 1)
-        digits.prepend(u'0');
-    const QString fraction = digits.right(patternDecimals);
-    QString whole = digits.left(digits.size() - patternDecimals);
-    if (whole == u"0" && !integerPattern.contains(u'0'))
-        whole.clear();
-    const int required = int(integerPattern.count(u'0'));
-    while (whole.size() < required)
-        whole.prepend(u'0');
+        digits.append(u'0');
+    const char16_t* whole = digits.data() + patternDecimals;
+    qsizetype wholeCount = digits.size() - patternDecimals;
+    int required = 0;
+    for (const QChar c : integerPattern)
+        required += c == u'0';
+    if (wholeCount == 1 && whole[0] == u'0' && required == 0)
+        wholeCount = 0;
+    while (wholeCount < required) {
+        digits.append(u'0');
+        whole = digits.data() + patternDecimals;
+        ++wholeCount;
+    }
 
     // Digits from the right against the pattern; a separator only between two printed digits.
-    QString out;
-    int next = int(whole.size()) - 1;
-    for (int i = int(integerPattern.size()) - 1; i >= 0 && next >= 0; --i) {
+    QVarLengthArray<char16_t, 48> reversed;
+    qsizetype next = 0;
+    for (qsizetype i = integerPattern.size() - 1; i >= 0 && next < wholeCount; --i) {
         const QChar c = integerPattern.at(i);
         if (c == u'#' || c == u'0')
-            out.prepend(whole.at(next--));
+            reversed.append(whole[next++]);
         else if (c == u' ')
-            out.prepend(u' ');
+            reversed.append(u' ');
     }
-    if (next >= 0)
-        out.prepend(whole.left(next + 1));
+    while (next < wholeCount)
+        reversed.append(whole[next++]);
     if (negative)
-        out.prepend(u'-');
-    if (patternDecimals > 0)
-        out += (separator.isEmpty() ? QLocale().decimalPoint() : separator) + fraction;
+        reversed.append(u'-');
+    for (qsizetype i = reversed.size() - 1; i >= 0; --i)
+        out.append(QChar(reversed[i]));
+    if (patternDecimals > 0) {
+        out.append(separator);
+        for (int i = patternDecimals - 1; i >= 0; --i)
+            out.append(QChar(digits[i]));
+    }
+}
+
+// Appends "dd.MM.yy" of `date`; the common years without building a format.
+void appendShortDate(QString& out, QDate date) {
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year <= 0) {
+        out += date.toString(QStringLiteral("dd.MM.yy"));
+        return;
+    }
+    const char16_t text[8] = {char16_t(u'0' + day / 10),        char16_t(u'0' + day % 10),   u'.',
+                              char16_t(u'0' + month / 10),      char16_t(u'0' + month % 10), u'.',
+                              char16_t(u'0' + year % 100 / 10), char16_t(u'0' + year % 10)};
+    out.append(reinterpret_cast<const QChar*>(text), 8);
+}
+
+} // namespace
+
+QString formatPattern(qint64 units, int decimals, const QString& pattern, const QString& separator) {
+    QString out;
+    const QString point =
+        separator.isEmpty() && pattern.contains(u'.') ? QLocale().decimalPoint() : separator;
+    appendPattern(out, units, decimals, pattern, point);
     return out;
 }
 
@@ -145,32 +189,40 @@ QString formatTotal(qint64 units, const QString& point) {
 }
 
 QString formatValue(const Field& field, ColumnKind kind, bool forText, const QString& point) {
-    const QVariant value = field.value();
+    QString out;
+    appendValue(out, field, field.value(), kind, forText, point.isEmpty() ? QLocale().decimalPoint() : point);
+    return out;
+}
+
+void appendValue(QString& out, const Field& field, const QVariant& value, ColumnKind kind, bool forText,
+                 QStringView point) {
     if (value.isNull())
-        return QString();
+        return;
     switch (kind) {
     case ColumnKind::String: {
-        QString text = field.asString();
-        if (!forText && text.size() >= 71)
-            text.truncate(69);
-        return text;
+        // A string field's text is its value as it stands.
+        const QString text = value.toString();
+        out += !forText && text.size() >= 71 ? QStringView(text).left(69) : QStringView(text);
+        return;
     }
     case ColumnKind::SmallInt:
-        return formatPattern(value.toLongLong(), 0, forText ? kSmallIntText : kSmallIntPrinted, point);
+        appendPattern(out, value.toLongLong(), 0, forText ? kSmallIntText : kSmallIntPrinted, point);
+        return;
     case ColumnKind::Integer:
-        return formatPattern(value.toLongLong(), 0, forText ? kIntegerText : kIntegerPrinted, point);
+        appendPattern(out, value.toLongLong(), 0, forText ? kIntegerText : kIntegerPrinted, point);
+        return;
     case ColumnKind::Float:
     case ColumnKind::Currency:
-        return formatPattern(unitsOf(value), 4, forText ? kMoneyText : kMoneyPrinted, point);
+        appendPattern(out, unitsOf(value), 4, forText ? kMoneyText : kMoneyPrinted, point);
+        return;
     case ColumnKind::Date:
-    case ColumnKind::DateTime: {
-        const QDate date = kind == ColumnKind::Date ? value.toDate() : value.toDateTime().date();
-        return date.toString(QStringLiteral("dd.MM.yy"));
-    }
+    case ColumnKind::DateTime:
+        appendShortDate(out, kind == ColumnKind::Date ? value.toDate() : value.toDateTime().date());
+        return;
     case ColumnKind::Other:
-        return field.asString();
+        out += field.asString();
+        return;
     }
-    return QString();
 }
 
 } // namespace folivo

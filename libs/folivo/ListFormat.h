@@ -35,6 +35,11 @@ qint64 unitsOf(const QVariant& value);
 QString formatValue(const platform::db::Field& field, ColumnKind kind, bool forText,
                     const QString& point = QString());
 
+// formatValue of `value` (the field's current value) appended to `out`; `point`
+// is the decimal separator.
+void appendValue(QString& out, const platform::db::Field& field, const QVariant& value, ColumnKind kind,
+                 bool forText, QStringView point);
+
 // A total in ten-thousandths as the totals line prints it.
 QString formatTotal(qint64 units, const QString& point = QString());
 

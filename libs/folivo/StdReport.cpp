@@ -76,6 +76,9 @@ void TStdReport::measure() {
     m_lev = DataSet ? DataSet->findField(QStringLiteral("LEV")) : nullptr;
     m_mark = DataSet ? DataSet->findField(QStringLiteral("MARK")) : nullptr;
     m_point = QLocale().decimalPoint();
+    m_lineWidth = 0;
+    for (const int width : m_widths)
+        m_lineWidth += width + 1;
 }
 
 void TStdReport::ClearTotals() {
@@ -100,6 +103,12 @@ QString TStdReport::HeaderLine() const {
 
 QString TStdReport::LineOf(bool forText, bool addTotals) {
     QString line;
+    appendLine(line, forText, addTotals);
+    return line;
+}
+
+void TStdReport::appendLine(QString& line, bool forText, bool addTotals) {
+    line.reserve(line.size() + m_lineWidth);
     int sum = 0;
     for (int i = 0; i < Fields.size(); ++i) {
         const Field& field = *Fields[i];
@@ -107,15 +116,28 @@ QString TStdReport::LineOf(bool forText, bool addTotals) {
         const int width = m_widths[size_t(i)];
         if (i > 0)
             line += u' ';
-        const QString text = formatValue(field, kind, forText, m_point);
-        line += isRightAligned(kind) ? text.rightJustified(width) : text.leftJustified(width);
+        // Each value is read once: for its text and for its column's total.
+        const QVariant value = field.value();
+        const qsizetype start = line.size();
+        appendValue(line, field, value, kind, forText, m_point);
+        const qsizetype pad = width - (line.size() - start);
+        if (pad > 0) {
+            const qsizetype end = line.size();
+            line.resize(end + pad);
+            QChar* data = line.data();
+            if (isRightAligned(kind)) {
+                std::copy_backward(data + start, data + end, data + end + pad);
+                std::fill(data + start, data + start + pad, QChar(u' '));
+            } else {
+                std::fill(data + end, data + end + pad, QChar(u' '));
+            }
+        }
         if (isSummed(kind)) {
             if (addTotals)
-                Totals[size_t(sum)] += unitsOf(field.value());
+                Totals[size_t(sum)] += unitsOf(value);
             ++sum;
         }
     }
-    return line;
 }
 
 QString TStdReport::TotalsLine() const {
