@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 
 using platform::db::Decimal;
@@ -98,57 +99,57 @@ int FieldWidth(const Field& field) {
 
 namespace {
 
-// The digits and signs of `units` by `pattern`, written into `out` (see formatPattern).
-template <typename Buffer>
-void appendPattern(Buffer& out, qint64 units, int decimals, QStringView pattern, QStringView separator) {
+// The digits and signs of `units` by `pattern`, appended to `out` (see formatPattern).
+void appendPattern(QString& out, qint64 units, int decimals, QStringView pattern, QStringView separator) {
     const qsizetype point = pattern.indexOf(u'.');
     const QStringView integerPattern = point < 0 ? pattern : pattern.left(point);
-    const int patternDecimals = point < 0 ? 0 : int(pattern.size() - point - 1);
-    const qint64 rounded = roundTo(units, decimals, patternDecimals);
+    const qsizetype patternDecimals = point < 0 ? 0 : pattern.size() - point - 1;
+    const qint64 rounded = roundTo(units, decimals, int(patternDecimals));
     const bool negative = rounded < 0;
     quint64 magnitude = negative ? quint64(-(rounded + 1)) + 1 : quint64(rounded);
-
-    // The digits from the lowest: first the fraction's, then the whole part's.
-    QVarLengthArray<char16_t, 32> digits;
-    do {
-        digits.append(char16_t(u'0' + magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (digits.size() < patternDecimals + 1)
-        digits.append(u'0');
-    const char16_t* whole = digits.data() + patternDecimals;
-    qsizetype wholeCount = digits.size() - patternDecimals;
-    int required = 0;
+    qsizetype required = 0;
     for (const QChar c : integerPattern)
         required += c == u'0';
+
+    // The digits from the lowest: first the fraction's, then the whole part's.
+    QVarLengthArray<char16_t, 64> digitBuffer(
+        std::max<qsizetype>(20, patternDecimals + std::max<qsizetype>(1, required)));
+    char16_t* const digits = digitBuffer.data();
+    qsizetype count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count < patternDecimals + 1)
+        digits[count++] = u'0';
+    char16_t* const whole = digits + patternDecimals;
+    qsizetype wholeCount = count - patternDecimals;
     if (wholeCount == 1 && whole[0] == u'0' && required == 0)
         wholeCount = 0;
-    while (wholeCount < required) {
-        digits.append(u'0');
-        whole = digits.data() + patternDecimals;
-        ++wholeCount;
-    }
+    while (wholeCount < required)
+        whole[wholeCount++] = u'0';
 
     // Digits from the right against the pattern; a separator only between two printed digits.
-    QVarLengthArray<char16_t, 48> reversed;
+    QVarLengthArray<char16_t, 64> textBuffer(integerPattern.size() + wholeCount + 1);
+    char16_t* const end = textBuffer.data() + textBuffer.size();
+    char16_t* text = end;
     qsizetype next = 0;
     for (qsizetype i = integerPattern.size() - 1; i >= 0 && next < wholeCount; --i) {
         const QChar c = integerPattern.at(i);
         if (c == u'#' || c == u'0')
-            reversed.append(whole[next++]);
+            *--text = whole[next++];
         else if (c == u' ')
-            reversed.append(u' ');
+            *--text = u' ';
     }
     while (next < wholeCount)
-        reversed.append(whole[next++]);
+        *--text = whole[next++];
     if (negative)
-        reversed.append(u'-');
-    for (qsizetype i = reversed.size() - 1; i >= 0; --i)
-        out.append(QChar(reversed[i]));
+        *--text = u'-';
+    out.append(reinterpret_cast<const QChar*>(text), end - text);
     if (patternDecimals > 0) {
         out.append(separator);
-        for (int i = patternDecimals - 1; i >= 0; --i)
-            out.append(QChar(digits[i]));
+        std::reverse(digits, digits + patternDecimals);
+        out.append(reinterpret_cast<const QChar*>(digits), patternDecimals);
     }
 }
 

@@ -175,21 +175,33 @@ std::pair<QString, QString> TStdReport::NextLine() {
     return {row, underline};
 }
 
-QStringList TStdReport::TextLines() {
+template <typename Sink>
+void TStdReport::forEachTextLine(Sink&& sink) {
     ClearTotals();
-    QStringList lines;
     const QString header = HeaderLine();
+    sink(titleOver(Title, int(header.size())));
+    sink(header);
+    sink(QString(header.size(), u'-'));
     {
         ControlsOff quiet(DataSet);
-        lines << titleOver(Title, int(header.size())) << header << QString(header.size(), u'-');
-        for (DataSet->first(); !DataSet->eof(); DataSet->next())
-            lines << LineOf(true, true);
+        // One line buffer for all rows: the sink takes what it keeps.
+        QString line;
+        for (DataSet->first(); !DataSet->eof(); DataSet->next()) {
+            line.resize(0);
+            appendLine(line, true, true);
+            sink(line);
+        }
         DataSet->first();
     }
     if (HasTotals) {
-        lines << kTotalsLabel + QString(std::max(0, int(header.size()) - 8), u'-');
-        lines << TotalsLine();
+        sink(kTotalsLabel + QString(std::max(0, int(header.size()) - 8), u'-'));
+        sink(TotalsLine());
     }
+}
+
+QStringList TStdReport::TextLines() {
+    QStringList lines;
+    forEachTextLine([&lines](const QString& line) { lines << QString(line.constData(), line.size()); });
     return lines;
 }
 
@@ -220,12 +232,27 @@ void TStdReport::SaveAsText(const QString& fileName) {
         ostrak::ErrorMessage(QStringLiteral("Ошибка открытия файла!"), QString());
         return;
     }
-    const QStringList lines = TextLines();
-    QByteArray text;
-    for (const QString& line : lines)
-        text += line.toUtf8() + '\n';
+    // The lines go out in pieces of some tens of kilobytes, each encoded at once.
+    constexpr qsizetype kPiece = 32 * 1024;
+    QString piece;
+    piece.reserve(kPiece + 512);
+    bool written = true;
+    auto flush = [&]() {
+        if (!written || piece.isEmpty())
+            return;
+        const QByteArray bytes = piece.toUtf8();
+        written = file.write(bytes) == bytes.size();
+        piece.resize(0);
+    };
+    forEachTextLine([&](const QString& line) {
+        piece += line;
+        piece += u'\n';
+        if (piece.size() >= kPiece)
+            flush();
+    });
+    flush();
     // A failed write keeps the file as it was.
-    if (file.write(text) != text.size() || !file.commit()) {
+    if (!written || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         ostrak::ErrorMessage(QStringLiteral("Ошибка записи файла!"), reason);
