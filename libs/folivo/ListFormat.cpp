@@ -99,17 +99,44 @@ int FieldWidth(const Field& field) {
 
 namespace {
 
+// A pattern split once: its whole part, the number of its decimals and of its required digits.
+struct Pattern {
+    explicit Pattern(QStringView pattern) {
+        const qsizetype point = pattern.indexOf(u'.');
+        integer = point < 0 ? pattern : pattern.left(point);
+        decimals = point < 0 ? 0 : pattern.size() - point - 1;
+        for (const QChar c : integer)
+            required += c == u'0';
+    }
+    QStringView integer;
+    qsizetype decimals = 0;
+    qsizetype required = 0;
+};
+
+const Pattern kSmallIntPrintedPattern{kSmallIntPrinted};
+const Pattern kSmallIntTextPattern{kSmallIntText};
+const Pattern kIntegerPrintedPattern{kIntegerPrinted};
+const Pattern kIntegerTextPattern{kIntegerText};
+const Pattern kMoneyPrintedPattern{kMoneyPrinted};
+const Pattern kMoneyTextPattern{kMoneyText};
+
+void append(LineBuffer& out, const char16_t* text, qsizetype size) {
+    out.append(text, size);
+}
+
+void append(LineBuffer& out, QStringView text) {
+    out.append(text.utf16(), text.size());
+}
+
 // The digits and signs of `units` by `pattern`, appended to `out` (see formatPattern).
-void appendPattern(QString& out, qint64 units, int decimals, QStringView pattern, QStringView separator) {
-    const qsizetype point = pattern.indexOf(u'.');
-    const QStringView integerPattern = point < 0 ? pattern : pattern.left(point);
-    const qsizetype patternDecimals = point < 0 ? 0 : pattern.size() - point - 1;
+void appendPattern(LineBuffer& out, qint64 units, int decimals, const Pattern& pattern,
+                   QStringView separator) {
+    const QStringView integerPattern = pattern.integer;
+    const qsizetype patternDecimals = pattern.decimals;
+    const qsizetype required = pattern.required;
     const qint64 rounded = roundTo(units, decimals, int(patternDecimals));
     const bool negative = rounded < 0;
     quint64 magnitude = negative ? quint64(-(rounded + 1)) + 1 : quint64(rounded);
-    qsizetype required = 0;
-    for (const QChar c : integerPattern)
-        required += c == u'0';
 
     // The digits from the lowest: first the fraction's, then the whole part's.
     QVarLengthArray<char16_t, 64> digitBuffer(
@@ -135,7 +162,7 @@ void appendPattern(QString& out, qint64 units, int decimals, QStringView pattern
     char16_t* text = end;
     qsizetype next = 0;
     for (qsizetype i = integerPattern.size() - 1; i >= 0 && next < wholeCount; --i) {
-        const QChar c = integerPattern.at(i);
+        const char16_t c = integerPattern.utf16()[i];
         if (c == u'#' || c == u'0')
             *--text = whole[next++];
         else if (c == u' ')
@@ -145,44 +172,61 @@ void appendPattern(QString& out, qint64 units, int decimals, QStringView pattern
         *--text = whole[next++];
     if (negative)
         *--text = u'-';
-    out.append(reinterpret_cast<const QChar*>(text), end - text);
+    append(out, text, end - text);
     if (patternDecimals > 0) {
-        out.append(separator);
+        append(out, separator);
         std::reverse(digits, digits + patternDecimals);
-        out.append(reinterpret_cast<const QChar*>(digits), patternDecimals);
+        append(out, digits, patternDecimals);
     }
 }
 
 // Appends "dd.MM.yy" of `date`; the common years without building a format.
-void appendShortDate(QString& out, QDate date) {
+void appendShortDate(LineBuffer& out, QDate date) {
     int year = 0, month = 0, day = 0;
     date.getDate(&year, &month, &day);
     if (!date.isValid() || year <= 0) {
-        out += date.toString(QStringLiteral("dd.MM.yy"));
+        append(out, date.toString(QStringLiteral("dd.MM.yy")));
         return;
     }
     const char16_t text[8] = {char16_t(u'0' + day / 10),        char16_t(u'0' + day % 10),   u'.',
                               char16_t(u'0' + month / 10),      char16_t(u'0' + month % 10), u'.',
                               char16_t(u'0' + year % 100 / 10), char16_t(u'0' + year % 10)};
-    out.append(reinterpret_cast<const QChar*>(text), 8);
+    append(out, text, 8);
+}
+
+// The value of a summed column, as unitsOf, from a value known not to be null.
+qint64 unitsOfPresent(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return static_cast<const Decimal*>(value.constData())->rescaled(4).units;
+    return qint64(std::llround(value.toDouble() * 10000.0));
+}
+
+// An integer column's value without the general conversion for the common types.
+qint64 integerOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(value.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(value.constData());
+    default:
+        return value.toLongLong();
+    }
 }
 
 } // namespace
 
 QString formatPattern(qint64 units, int decimals, const QString& pattern, const QString& separator) {
-    QString out;
+    LineBuffer out;
     const QString point =
         separator.isEmpty() && pattern.contains(u'.') ? QLocale().decimalPoint() : separator;
-    appendPattern(out, units, decimals, pattern, point);
-    return out;
+    appendPattern(out, units, decimals, Pattern(pattern), point);
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
 }
 
 qint64 unitsOf(const QVariant& value) {
     if (value.isNull())
         return 0;
-    if (value.userType() == qMetaTypeId<Decimal>())
-        return value.value<Decimal>().rescaled(4).units;
-    return qint64(std::llround(value.toDouble() * 10000.0));
+    return unitsOfPresent(value);
 }
 
 QString formatTotal(qint64 units, const QString& point) {
@@ -190,40 +234,45 @@ QString formatTotal(qint64 units, const QString& point) {
 }
 
 QString formatValue(const Field& field, ColumnKind kind, bool forText, const QString& point) {
-    QString out;
+    LineBuffer out;
     appendValue(out, field, field.value(), kind, forText, point.isEmpty() ? QLocale().decimalPoint() : point);
-    return out;
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
 }
 
-void appendValue(QString& out, const Field& field, const QVariant& value, ColumnKind kind, bool forText,
-                 QStringView point) {
+qint64 appendValue(LineBuffer& out, const Field& field, const QVariant& value, ColumnKind kind, bool forText,
+                   QStringView point) {
     if (value.isNull())
-        return;
+        return 0;
     switch (kind) {
     case ColumnKind::String: {
         // A string field's text is its value as it stands.
         const QString text = value.toString();
-        out += !forText && text.size() >= 71 ? QStringView(text).left(69) : QStringView(text);
-        return;
+        append(out, !forText && text.size() >= 71 ? QStringView(text).left(69) : QStringView(text));
+        return 0;
     }
     case ColumnKind::SmallInt:
-        appendPattern(out, value.toLongLong(), 0, forText ? kSmallIntText : kSmallIntPrinted, point);
-        return;
+        appendPattern(out, integerOf(value), 0, forText ? kSmallIntTextPattern : kSmallIntPrintedPattern,
+                      point);
+        return 0;
     case ColumnKind::Integer:
-        appendPattern(out, value.toLongLong(), 0, forText ? kIntegerText : kIntegerPrinted, point);
-        return;
+        appendPattern(out, integerOf(value), 0, forText ? kIntegerTextPattern : kIntegerPrintedPattern,
+                      point);
+        return 0;
     case ColumnKind::Float:
-    case ColumnKind::Currency:
-        appendPattern(out, unitsOf(value), 4, forText ? kMoneyText : kMoneyPrinted, point);
-        return;
+    case ColumnKind::Currency: {
+        const qint64 units = unitsOfPresent(value);
+        appendPattern(out, units, 4, forText ? kMoneyTextPattern : kMoneyPrintedPattern, point);
+        return units;
+    }
     case ColumnKind::Date:
     case ColumnKind::DateTime:
         appendShortDate(out, kind == ColumnKind::Date ? value.toDate() : value.toDateTime().date());
-        return;
+        return 0;
     case ColumnKind::Other:
-        out += field.asString();
-        return;
+        append(out, field.asString());
+        return 0;
     }
+    return 0;
 }
 
 } // namespace folivo

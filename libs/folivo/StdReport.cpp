@@ -76,9 +76,6 @@ void TStdReport::measure() {
     m_lev = DataSet ? DataSet->findField(QStringLiteral("LEV")) : nullptr;
     m_mark = DataSet ? DataSet->findField(QStringLiteral("MARK")) : nullptr;
     m_point = QLocale().decimalPoint();
-    m_lineWidth = 0;
-    for (const int width : m_widths)
-        m_lineWidth += width + 1;
 }
 
 void TStdReport::ClearTotals() {
@@ -108,36 +105,37 @@ QString TStdReport::LineOf(bool forText, bool addTotals) {
 }
 
 void TStdReport::appendLine(QString& line, bool forText, bool addTotals) {
-    line.reserve(line.size() + m_lineWidth);
+    LineBuffer buffer;
     int sum = 0;
     for (int i = 0; i < Fields.size(); ++i) {
         const Field& field = *Fields[i];
         const ColumnKind kind = m_kinds[size_t(i)];
         const int width = m_widths[size_t(i)];
         if (i > 0)
-            line += u' ';
+            buffer.append(u' ');
         // Each value is read once: for its text and for its column's total.
         const QVariant value = field.value();
-        const qsizetype start = line.size();
-        appendValue(line, field, value, kind, forText, m_point);
-        const qsizetype pad = width - (line.size() - start);
+        const qsizetype start = buffer.size();
+        const qint64 units = appendValue(buffer, field, value, kind, forText, m_point);
+        const qsizetype end = buffer.size();
+        const qsizetype pad = width - (end - start);
         if (pad > 0) {
-            const qsizetype end = line.size();
-            line.resize(end + pad);
-            QChar* data = line.data();
+            buffer.resize(end + pad);
+            char16_t* data = buffer.data();
             if (isRightAligned(kind)) {
                 std::copy_backward(data + start, data + end, data + end + pad);
-                std::fill(data + start, data + start + pad, QChar(u' '));
+                std::fill(data + start, data + start + pad, u' ');
             } else {
-                std::fill(data + end, data + end + pad, QChar(u' '));
+                std::fill(data + end, data + end + pad, u' ');
             }
         }
         if (isSummed(kind)) {
             if (addTotals)
-                Totals[size_t(sum)] += unitsOf(value);
+                Totals[size_t(sum)] += units;
             ++sum;
         }
     }
+    line.append(reinterpret_cast<const QChar*>(buffer.constData()), buffer.size());
 }
 
 QString TStdReport::TotalsLine() const {

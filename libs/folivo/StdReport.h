@@ -68,7 +68,6 @@ private:
     const platform::db::Field* m_lev = nullptr;
     const platform::db::Field* m_mark = nullptr;
     QString m_point;
-    qsizetype m_lineWidth = 0; // the widths and separators of a line
     void measure();
     // LineOf appended to `line`.
     void appendLine(QString& line, bool forText, bool addTotals);
