@@ -197,13 +197,9 @@ void TBandedReport::prepare() {
         const int k = int(b.kind);
         for (size_t i = 0; i < b.labels.size(); ++i) {
             const BandLabel& label = b.labels[i];
-            TextItem& item = page.items.emplace_back();
-            item.band = b.kind;
-            if (label.text)
-                item.text = label.text(context);
-            item.font = label.font;
-            item.alignment = label.alignment;
-            item.rect = QRectF(left, y + label.top, width, labelHeights[k][i]);
+            // Built in place with the label's font: a default font would ask the application for one.
+            page.items.emplace_back(b.kind, label.text ? label.text(context) : QString(), label.font,
+                                    QRectF(left, y + label.top, width, labelHeights[k][i]), label.alignment);
         }
         y += heights[k];
     };
