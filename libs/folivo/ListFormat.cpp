@@ -245,9 +245,12 @@ qint64 appendValue(LineBuffer& out, const Field& field, const QVariant& value, C
         return 0;
     switch (kind) {
     case ColumnKind::String: {
-        // A string field's text is its value as it stands.
-        const QString text = value.toString();
-        append(out, !forText && text.size() >= 71 ? QStringView(text).left(69) : QStringView(text));
+        // A string field's text is its value as it stands; read in place when the value holds a string.
+        const bool isString = value.typeId() == QMetaType::QString;
+        const QString converted = isString ? QString() : value.toString();
+        const QStringView text =
+            isString ? QStringView(*static_cast<const QString*>(value.constData())) : converted;
+        append(out, !forText && text.size() >= 71 ? text.left(69) : text);
         return 0;
     }
     case ColumnKind::SmallInt:
@@ -266,7 +269,10 @@ qint64 appendValue(LineBuffer& out, const Field& field, const QVariant& value, C
     }
     case ColumnKind::Date:
     case ColumnKind::DateTime:
-        appendShortDate(out, kind == ColumnKind::Date ? value.toDate() : value.toDateTime().date());
+        if (value.typeId() == QMetaType::QDate)
+            appendShortDate(out, *static_cast<const QDate*>(value.constData()));
+        else
+            appendShortDate(out, kind == ColumnKind::Date ? value.toDate() : value.toDateTime().date());
         return 0;
     case ColumnKind::Other:
         append(out, field.asString());
