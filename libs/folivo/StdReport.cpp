@@ -11,6 +11,9 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <array>
+#include <cstring>
+
 using platform::db::DataSet;
 using platform::db::Field;
 using platform::print::BandKind;
@@ -45,6 +48,21 @@ public:
 private:
     DataSet* m_dataSet;
 };
+
+// Writes `count` spaces at `at` by whole blocks rather than one by one.
+void fillSpaces(char16_t* at, qsizetype count) {
+    static const auto spaces = [] {
+        std::array<char16_t, 64> block;
+        block.fill(u' ');
+        return block;
+    }();
+    while (count > 0) {
+        const qsizetype n = std::min<qsizetype>(count, qsizetype(spaces.size()));
+        std::memcpy(at, spaces.data(), size_t(n) * sizeof(char16_t));
+        at += n;
+        count -= n;
+    }
+}
 
 QString titleOver(const QString& title, int width) {
     const int k = (width - int(title.size())) / 2;
@@ -123,10 +141,10 @@ void TStdReport::appendLine(QString& line, bool forText, bool addTotals) {
             buffer.resize(end + pad);
             char16_t* data = buffer.data();
             if (isRightAligned(kind)) {
-                std::copy_backward(data + start, data + end, data + end + pad);
-                std::fill(data + start, data + start + pad, u' ');
+                std::memmove(data + start + pad, data + start, size_t(end - start) * sizeof(char16_t));
+                fillSpaces(data + start, pad);
             } else {
-                std::fill(data + end, data + end + pad, u' ');
+                fillSpaces(data + end, pad);
             }
         }
         if (isSummed(kind)) {
@@ -173,33 +191,35 @@ std::pair<QString, QString> TStdReport::NextLine() {
     return {row, underline};
 }
 
-template <typename Sink>
-void TStdReport::forEachTextLine(Sink&& sink) {
+template <typename LineDone>
+void TStdReport::forEachTextLine(QString& target, LineDone&& lineDone) {
     ClearTotals();
     const QString header = HeaderLine();
-    sink(titleOver(Title, int(header.size())));
-    sink(header);
-    sink(QString(header.size(), u'-'));
+    auto put = [&](const QString& line) {
+        target += line;
+        lineDone();
+    };
+    put(titleOver(Title, int(header.size())));
+    put(header);
+    put(QString(header.size(), u'-'));
     {
         ControlsOff quiet(DataSet);
-        // One line buffer for all rows: the sink takes what it keeps.
-        QString line;
         for (DataSet->first(); !DataSet->eof(); DataSet->next()) {
-            line.resize(0);
-            appendLine(line, true, true);
-            sink(line);
+            appendLine(target, true, true);
+            lineDone();
         }
         DataSet->first();
     }
     if (HasTotals) {
-        sink(kTotalsLabel + QString(std::max(0, int(header.size()) - 8), u'-'));
-        sink(TotalsLine());
+        put(kTotalsLabel + QString(std::max(0, int(header.size()) - 8), u'-'));
+        put(TotalsLine());
     }
 }
 
 QStringList TStdReport::TextLines() {
     QStringList lines;
-    forEachTextLine([&lines](const QString& line) { lines << QString(line.constData(), line.size()); });
+    QString line;
+    forEachTextLine(line, [&]() { lines << std::exchange(line, QString()); });
     return lines;
 }
 
@@ -236,14 +256,13 @@ void TStdReport::SaveAsText(const QString& fileName) {
     piece.reserve(kPiece + 512);
     bool written = true;
     auto flush = [&]() {
-        if (!written || piece.isEmpty())
-            return;
-        const QByteArray bytes = piece.toUtf8();
-        written = file.write(bytes) == bytes.size();
+        if (written && !piece.isEmpty()) {
+            const QByteArray bytes = piece.toUtf8();
+            written = file.write(bytes) == bytes.size();
+        }
         piece.resize(0);
     };
-    forEachTextLine([&](const QString& line) {
-        piece += line;
+    forEachTextLine(piece, [&]() {
         piece += u'\n';
         if (piece.size() >= kPiece)
             flush();

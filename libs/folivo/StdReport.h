@@ -71,9 +71,9 @@ private:
     void measure();
     // LineOf appended to `line`.
     void appendLine(QString& line, bool forText, bool addTotals);
-    // The lines of TextLines, each handed to `sink` in turn.
-    template <typename Sink>
-    void forEachTextLine(Sink&& sink);
+    // The lines of TextLines, each appended to `target`, then `lineDone` called.
+    template <typename LineDone>
+    void forEachTextLine(QString& target, LineDone&& lineDone);
 };
 
 // The banded layout of the list (never shown itself): title, column header
