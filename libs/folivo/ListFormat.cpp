@@ -1,7 +1,10 @@
 #include "ListFormat.h"
 
+#include <QDate>
 #include <QLocale>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 
 using platform::db::Decimal;
@@ -94,50 +97,136 @@ int FieldWidth(const Field& field) {
     return label >= width ? label : width;
 }
 
-QString formatPattern(qint64 units, int decimals, const QString& pattern, const QString& separator) {
-    const int point = int(pattern.indexOf(u'.'));
-    const QString integerPattern = point < 0 ? pattern : pattern.left(point);
-    const int patternDecimals = point < 0 ? 0 : int(pattern.size()) - point - 1;
-    const qint64 rounded = roundTo(units, decimals, patternDecimals);
-    const bool negative = rounded < 0;
-    const quint64 magnitude = negative ? quint64(-(rounded + 1)) + 1 : quint64(rounded);
+namespace {
 
-    QString digits = QString::number(magnitude);
-    while (digits.size() < patternDecimals + 1)
-        digits.prepend(u'0');
-    const QString fraction = digits.right(patternDecimals);
-    QString whole = digits.left(digits.size() - patternDecimals);
-    if (whole == u"0" && !integerPattern.contains(u'0'))
-        whole.clear();
-    const int required = int(integerPattern.count(u'0'));
-    while (whole.size() < required)
-        whole.prepend(u'0');
+// A pattern split once: its whole part, the number of its decimals and of its required digits.
+struct Pattern {
+    explicit Pattern(QStringView pattern) {
+        const qsizetype point = pattern.indexOf(u'.');
+        integer = point < 0 ? pattern : pattern.left(point);
+        decimals = point < 0 ? 0 : pattern.size() - point - 1;
+        for (const QChar c : integer)
+            required += c == u'0';
+    }
+    QStringView integer;
+    qsizetype decimals = 0;
+    qsizetype required = 0;
+};
+
+const Pattern kSmallIntPrintedPattern{kSmallIntPrinted};
+const Pattern kSmallIntTextPattern{kSmallIntText};
+const Pattern kIntegerPrintedPattern{kIntegerPrinted};
+const Pattern kIntegerTextPattern{kIntegerText};
+const Pattern kMoneyPrintedPattern{kMoneyPrinted};
+const Pattern kMoneyTextPattern{kMoneyText};
+
+void append(LineBuffer& out, const char16_t* text, qsizetype size) {
+    out.append(text, size);
+}
+
+void append(LineBuffer& out, QStringView text) {
+    out.append(text.utf16(), text.size());
+}
+
+// The digits and signs of `units` by `pattern`, appended to `out` (see formatPattern).
+void appendPattern(LineBuffer& out, qint64 units, int decimals, const Pattern& pattern,
+                   QStringView separator) {
+    const QStringView integerPattern = pattern.integer;
+    const qsizetype patternDecimals = pattern.decimals;
+    const qsizetype required = pattern.required;
+    const qint64 rounded = roundTo(units, decimals, int(patternDecimals));
+    const bool negative = rounded < 0;
+    quint64 magnitude = negative ? quint64(-(rounded + 1)) + 1 : quint64(rounded);
+
+    // The digits from the lowest: first the fraction's, then the whole part's.
+    QVarLengthArray<char16_t, 64> digitBuffer(
+        std::max<qsizetype>(20, patternDecimals + std::max<qsizetype>(1, required)));
+    char16_t* const digits = digitBuffer.data();
+    qsizetype count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count < patternDecimals + 1)
+        digits[count++] = u'0';
+    char16_t* const whole = digits + patternDecimals;
+    qsizetype wholeCount = count - patternDecimals;
+    if (wholeCount == 1 && whole[0] == u'0' && required == 0)
+        wholeCount = 0;
+    while (wholeCount < required)
+        whole[wholeCount++] = u'0';
 
     // Digits from the right against the pattern; a separator only between two printed digits.
-    QString out;
-    int next = int(whole.size()) - 1;
-    for (int i = int(integerPattern.size()) - 1; i >= 0 && next >= 0; --i) {
-        const QChar c = integerPattern.at(i);
+    QVarLengthArray<char16_t, 64> textBuffer(integerPattern.size() + wholeCount + 1);
+    char16_t* const end = textBuffer.data() + textBuffer.size();
+    char16_t* text = end;
+    qsizetype next = 0;
+    for (qsizetype i = integerPattern.size() - 1; i >= 0 && next < wholeCount; --i) {
+        const char16_t c = integerPattern.utf16()[i];
         if (c == u'#' || c == u'0')
-            out.prepend(whole.at(next--));
+            *--text = whole[next++];
         else if (c == u' ')
-            out.prepend(u' ');
+            *--text = u' ';
     }
-    if (next >= 0)
-        out.prepend(whole.left(next + 1));
+    while (next < wholeCount)
+        *--text = whole[next++];
     if (negative)
-        out.prepend(u'-');
-    if (patternDecimals > 0)
-        out += (separator.isEmpty() ? QLocale().decimalPoint() : separator) + fraction;
-    return out;
+        *--text = u'-';
+    append(out, text, end - text);
+    if (patternDecimals > 0) {
+        append(out, separator);
+        std::reverse(digits, digits + patternDecimals);
+        append(out, digits, patternDecimals);
+    }
+}
+
+// Appends "dd.MM.yy" of `date`; the common years without building a format.
+void appendShortDate(LineBuffer& out, QDate date) {
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year <= 0) {
+        append(out, date.toString(QStringLiteral("dd.MM.yy")));
+        return;
+    }
+    const char16_t text[8] = {char16_t(u'0' + day / 10),        char16_t(u'0' + day % 10),   u'.',
+                              char16_t(u'0' + month / 10),      char16_t(u'0' + month % 10), u'.',
+                              char16_t(u'0' + year % 100 / 10), char16_t(u'0' + year % 10)};
+    append(out, text, 8);
+}
+
+// The value of a summed column, as unitsOf, from a value known not to be null.
+qint64 unitsOfPresent(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return static_cast<const Decimal*>(value.constData())->rescaled(4).units;
+    return qint64(std::llround(value.toDouble() * 10000.0));
+}
+
+// An integer column's value without the general conversion for the common types.
+qint64 integerOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(value.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(value.constData());
+    default:
+        return value.toLongLong();
+    }
+}
+
+} // namespace
+
+QString formatPattern(qint64 units, int decimals, const QString& pattern, const QString& separator) {
+    LineBuffer out;
+    const QString point =
+        separator.isEmpty() && pattern.contains(u'.') ? QLocale().decimalPoint() : separator;
+    appendPattern(out, units, decimals, Pattern(pattern), point);
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
 }
 
 qint64 unitsOf(const QVariant& value) {
     if (value.isNull())
         return 0;
-    if (value.userType() == qMetaTypeId<Decimal>())
-        return value.value<Decimal>().rescaled(4).units;
-    return qint64(std::llround(value.toDouble() * 10000.0));
+    return unitsOfPresent(value);
 }
 
 QString formatTotal(qint64 units, const QString& point) {
@@ -145,32 +234,51 @@ QString formatTotal(qint64 units, const QString& point) {
 }
 
 QString formatValue(const Field& field, ColumnKind kind, bool forText, const QString& point) {
-    const QVariant value = field.value();
+    LineBuffer out;
+    appendValue(out, field, field.value(), kind, forText, point.isEmpty() ? QLocale().decimalPoint() : point);
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
+}
+
+qint64 appendValue(LineBuffer& out, const Field& field, const QVariant& value, ColumnKind kind, bool forText,
+                   QStringView point) {
     if (value.isNull())
-        return QString();
+        return 0;
     switch (kind) {
     case ColumnKind::String: {
-        QString text = field.asString();
-        if (!forText && text.size() >= 71)
-            text.truncate(69);
-        return text;
+        // A string field's text is its value as it stands; read in place when the value holds a string.
+        const bool isString = value.typeId() == QMetaType::QString;
+        const QString converted = isString ? QString() : value.toString();
+        const QStringView text =
+            isString ? QStringView(*static_cast<const QString*>(value.constData())) : converted;
+        append(out, !forText && text.size() >= 71 ? text.left(69) : text);
+        return 0;
     }
     case ColumnKind::SmallInt:
-        return formatPattern(value.toLongLong(), 0, forText ? kSmallIntText : kSmallIntPrinted, point);
+        appendPattern(out, integerOf(value), 0, forText ? kSmallIntTextPattern : kSmallIntPrintedPattern,
+                      point);
+        return 0;
     case ColumnKind::Integer:
-        return formatPattern(value.toLongLong(), 0, forText ? kIntegerText : kIntegerPrinted, point);
+        appendPattern(out, integerOf(value), 0, forText ? kIntegerTextPattern : kIntegerPrintedPattern,
+                      point);
+        return 0;
     case ColumnKind::Float:
-    case ColumnKind::Currency:
-        return formatPattern(unitsOf(value), 4, forText ? kMoneyText : kMoneyPrinted, point);
+    case ColumnKind::Currency: {
+        const qint64 units = unitsOfPresent(value);
+        appendPattern(out, units, 4, forText ? kMoneyTextPattern : kMoneyPrintedPattern, point);
+        return units;
+    }
     case ColumnKind::Date:
-    case ColumnKind::DateTime: {
-        const QDate date = kind == ColumnKind::Date ? value.toDate() : value.toDateTime().date();
-        return date.toString(QStringLiteral("dd.MM.yy"));
-    }
+    case ColumnKind::DateTime:
+        if (value.typeId() == QMetaType::QDate)
+            appendShortDate(out, *static_cast<const QDate*>(value.constData()));
+        else
+            appendShortDate(out, kind == ColumnKind::Date ? value.toDate() : value.toDateTime().date());
+        return 0;
     case ColumnKind::Other:
-        return field.asString();
+        append(out, field.asString());
+        return 0;
     }
-    return QString();
+    return 0;
 }
 
 } // namespace folivo

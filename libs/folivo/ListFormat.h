@@ -6,6 +6,7 @@
 #include "db/Field.h"
 
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 
 namespace folivo {
@@ -34,6 +35,14 @@ qint64 unitsOf(const QVariant& value);
 // `point` is the decimal separator (empty: the locale's).
 QString formatValue(const platform::db::Field& field, ColumnKind kind, bool forText,
                     const QString& point = QString());
+
+// A line being built: characters appended without a string's checks.
+using LineBuffer = QVarLengthArray<char16_t, 512>;
+
+// formatValue of `value` (the field's current value) appended to `out`; `point`
+// is the decimal separator. Gives unitsOf the value for a summed kind, else 0.
+qint64 appendValue(LineBuffer& out, const platform::db::Field& field, const QVariant& value, ColumnKind kind,
+                   bool forText, QStringView point);
 
 // A total in ten-thousandths as the totals line prints it.
 QString formatTotal(qint64 units, const QString& point = QString());

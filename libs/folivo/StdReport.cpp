@@ -11,6 +11,9 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <array>
+#include <cstring>
+
 using platform::db::DataSet;
 using platform::db::Field;
 using platform::print::BandKind;
@@ -45,6 +48,21 @@ public:
 private:
     DataSet* m_dataSet;
 };
+
+// Writes `count` spaces at `at` by whole blocks rather than one by one.
+void fillSpaces(char16_t* at, qsizetype count) {
+    static const auto spaces = [] {
+        std::array<char16_t, 64> block;
+        block.fill(u' ');
+        return block;
+    }();
+    while (count > 0) {
+        const qsizetype n = std::min<qsizetype>(count, qsizetype(spaces.size()));
+        std::memcpy(at, spaces.data(), size_t(n) * sizeof(char16_t));
+        at += n;
+        count -= n;
+    }
+}
 
 QString titleOver(const QString& title, int width) {
     const int k = (width - int(title.size())) / 2;
@@ -100,22 +118,42 @@ QString TStdReport::HeaderLine() const {
 
 QString TStdReport::LineOf(bool forText, bool addTotals) {
     QString line;
+    appendLine(line, forText, addTotals);
+    return line;
+}
+
+void TStdReport::appendLine(QString& line, bool forText, bool addTotals) {
+    LineBuffer buffer;
     int sum = 0;
     for (int i = 0; i < Fields.size(); ++i) {
         const Field& field = *Fields[i];
         const ColumnKind kind = m_kinds[size_t(i)];
         const int width = m_widths[size_t(i)];
         if (i > 0)
-            line += u' ';
-        const QString text = formatValue(field, kind, forText, m_point);
-        line += isRightAligned(kind) ? text.rightJustified(width) : text.leftJustified(width);
+            buffer.append(u' ');
+        // Each value is read once: for its text and for its column's total.
+        const QVariant value = field.value();
+        const qsizetype start = buffer.size();
+        const qint64 units = appendValue(buffer, field, value, kind, forText, m_point);
+        const qsizetype end = buffer.size();
+        const qsizetype pad = width - (end - start);
+        if (pad > 0) {
+            buffer.resize(end + pad);
+            char16_t* data = buffer.data();
+            if (isRightAligned(kind)) {
+                std::memmove(data + start + pad, data + start, size_t(end - start) * sizeof(char16_t));
+                fillSpaces(data + start, pad);
+            } else {
+                fillSpaces(data + end, pad);
+            }
+        }
         if (isSummed(kind)) {
             if (addTotals)
-                Totals[size_t(sum)] += unitsOf(field.value());
+                Totals[size_t(sum)] += units;
             ++sum;
         }
     }
-    return line;
+    line.append(reinterpret_cast<const QChar*>(buffer.constData()), buffer.size());
 }
 
 QString TStdReport::TotalsLine() const {
@@ -153,21 +191,35 @@ std::pair<QString, QString> TStdReport::NextLine() {
     return {row, underline};
 }
 
-QStringList TStdReport::TextLines() {
+template <typename LineDone>
+void TStdReport::forEachTextLine(QString& target, LineDone&& lineDone) {
     ClearTotals();
-    QStringList lines;
     const QString header = HeaderLine();
+    auto put = [&](const QString& line) {
+        target += line;
+        lineDone();
+    };
+    put(titleOver(Title, int(header.size())));
+    put(header);
+    put(QString(header.size(), u'-'));
     {
         ControlsOff quiet(DataSet);
-        lines << titleOver(Title, int(header.size())) << header << QString(header.size(), u'-');
-        for (DataSet->first(); !DataSet->eof(); DataSet->next())
-            lines << LineOf(true, true);
+        for (DataSet->first(); !DataSet->eof(); DataSet->next()) {
+            appendLine(target, true, true);
+            lineDone();
+        }
         DataSet->first();
     }
     if (HasTotals) {
-        lines << kTotalsLabel + QString(std::max(0, int(header.size()) - 8), u'-');
-        lines << TotalsLine();
+        put(kTotalsLabel + QString(std::max(0, int(header.size()) - 8), u'-'));
+        put(TotalsLine());
     }
+}
+
+QStringList TStdReport::TextLines() {
+    QStringList lines;
+    QString line;
+    forEachTextLine(line, [&]() { lines << std::exchange(line, QString()); });
     return lines;
 }
 
@@ -198,12 +250,26 @@ void TStdReport::SaveAsText(const QString& fileName) {
         ostrak::ErrorMessage(QStringLiteral("Ошибка открытия файла!"), QString());
         return;
     }
-    const QStringList lines = TextLines();
-    QByteArray text;
-    for (const QString& line : lines)
-        text += line.toUtf8() + '\n';
+    // The lines go out in pieces of some tens of kilobytes, each encoded at once.
+    constexpr qsizetype kPiece = 32 * 1024;
+    QString piece;
+    piece.reserve(kPiece + 512);
+    bool written = true;
+    auto flush = [&]() {
+        if (written && !piece.isEmpty()) {
+            const QByteArray bytes = piece.toUtf8();
+            written = file.write(bytes) == bytes.size();
+        }
+        piece.resize(0);
+    };
+    forEachTextLine(piece, [&]() {
+        piece += u'\n';
+        if (piece.size() >= kPiece)
+            flush();
+    });
+    flush();
     // A failed write keeps the file as it was.
-    if (file.write(text) != text.size() || !file.commit()) {
+    if (!written || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         ostrak::ErrorMessage(QStringLiteral("Ошибка записи файла!"), reason);

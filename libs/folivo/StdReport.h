@@ -69,6 +69,11 @@ private:
     const platform::db::Field* m_mark = nullptr;
     QString m_point;
     void measure();
+    // LineOf appended to `line`.
+    void appendLine(QString& line, bool forText, bool addTotals);
+    // The lines of TextLines, each appended to `target`, then `lineDone` called.
+    template <typename LineDone>
+    void forEachTextLine(QString& target, LineDone&& lineDone);
 };
 
 // The banded layout of the list (never shown itself): title, column header

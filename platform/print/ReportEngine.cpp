@@ -182,21 +182,30 @@ void TBandedReport::prepare() {
     PreparedPage page;
     double y = 0;
     bool pageHasRows = false;
+    // The heights of the bands and of their labels' lines, measured once.
+    double heights[5];
+    std::vector<double> labelHeights[5];
+    for (int k = 0; k < 5; ++k) {
+        heights[k] = bandHeight(m_bands[k]);
+        for (const BandLabel& label : m_bands[k].labels)
+            labelHeights[k].push_back(lineHeight(label.font));
+    }
+    // A page holds about as many items as the one before it.
+    qsizetype itemsOnPage = 0;
 
     auto place = [&](const ReportBand& b) {
-        for (const BandLabel& label : b.labels) {
-            TextItem item;
-            item.band = b.kind;
-            item.text = label.text ? label.text(context) : QString();
-            item.font = label.font;
-            item.alignment = label.alignment;
-            item.rect = QRectF(left, y + label.top, width, lineHeight(label.font));
-            page.items.push_back(std::move(item));
+        const int k = int(b.kind);
+        for (size_t i = 0; i < b.labels.size(); ++i) {
+            const BandLabel& label = b.labels[i];
+            // Built in place with the label's font: a default font would ask the application for one.
+            page.items.emplace_back(b.kind, label.text ? label.text(context) : QString(), label.font,
+                                    QRectF(left, y + label.top, width, labelHeights[k][i]), label.alignment);
         }
-        y += bandHeight(b);
+        y += heights[k];
     };
     auto startPage = [&](bool first) {
         page = PreparedPage();
+        page.items.reserve(itemsOnPage + 8);
         page.size = size;
         y = m_margins.top();
         pageHasRows = false;
@@ -210,6 +219,7 @@ void TBandedReport::prepare() {
             y = bottom;
             place(footer);
         }
+        itemsOnPage = std::max(itemsOnPage, page.items.size());
         out.addPage(std::move(page));
         ++context.page;
     };
@@ -217,7 +227,7 @@ void TBandedReport::prepare() {
     startPage(true);
     const ReportBand& detail = band(BandKind::Detail);
     if (detail.enabled && needData) {
-        const double detailHeight = bandHeight(detail);
+        const double detailHeight = heights[int(BandKind::Detail)];
         while (needData()) {
             if (pageHasRows && y + detailHeight > bottom) {
                 finishPage();
@@ -229,7 +239,7 @@ void TBandedReport::prepare() {
     }
     const ReportBand& summary = band(BandKind::Summary);
     if (summary.enabled) {
-        if (pageHasRows && y + bandHeight(summary) > bottom) {
+        if (pageHasRows && y + heights[int(BandKind::Summary)] > bottom) {
             finishPage();
             startPage(false);
         }

@@ -52,6 +52,14 @@ struct ReportBand {
 
 // A text placed on a prepared page.
 struct TextItem {
+    TextItem() = default;
+    TextItem(BandKind band, QString text, const QFont& font, const QRectF& rect, Qt::Alignment alignment)
+        : band(band)
+        , text(std::move(text))
+        , font(font)
+        , rect(rect)
+        , alignment(alignment) {}
+
     BandKind band = BandKind::Detail;
     QString text;
     QFont font;
