@@ -131,13 +131,12 @@ void TestFolivoHost::nothingToPrintGivesFalse() {
     QFETCH(QString, situation);
     ScriptedInteractionScope ui;
     const QString title = QStringLiteral("Отчет");
-    platform::db::DataSet* dataSet = m_fx.query.get();
     if (situation == u"closed")
         m_fx.query->close();
     if (situation == u"empty")
         QVERIFY(m_fx.open(QStringLiteral("select * from items where id < 0")));
-    if (situation == u"null")
-        dataSet = nullptr;
+    // Taken after the reopening above, which replaces the query.
+    platform::db::DataSet* dataSet = situation == u"null" ? nullptr : m_fx.query.get();
     if (situation == u"cancel")
         ui->expectDialog([](QDialog&) { return int(QDialog::Rejected); });
     if (situation == u"none")
