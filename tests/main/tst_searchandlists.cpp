@@ -40,6 +40,7 @@ private Q_SLOTS:
 
     void search_data();
     void search();
+    void searchBeforeAnyCellIsCurrent();
     void positionSearch();
     void noDialogWhileEditing();
     void allDocuments_data();
@@ -266,6 +267,35 @@ void TestSearchAndLists::search() {
     item(*form, u"Повтор поиска\tF3")->trigger();
     QCOMPARE(ds->currentRow(), repeated);
     QVERIFY(!ds->controlsDisabled());
+}
+
+void TestSearchAndLists::searchBeforeAnyCellIsCurrent() {
+    // A grid just shown has a current row but no current cell: the search
+    // takes the first column shown, as a clerk pressing Ctrl+F expects.
+    auto form = start();
+    QVERIFY(form);
+    form->SelectPage(pgNotes);
+    form->SetCurrentKind(ekNote);
+    TrDBGrid* grid = form->GridOfKind(ekNote);
+    grid->setCurrentIndex(QModelIndex());
+    DataSet* ds = grid->dataModel()->dataSet();
+    QVERIFY(ds->recordCount() > 1);
+    int order = -1;
+    for (const int column : grid->columnOrder())
+        if (!grid->isColumnHidden(column)) {
+            order = column;
+            break;
+        }
+    QVERIFY(order >= 0);
+    const QString first = grid->fieldAt(order)->asString();
+    QString shown;
+    (*m_ui)->expectDialog([&](QDialog& dialog) {
+        shown = dynamic_cast<TSearchInputForm&>(dialog).Text();
+        return int(QDialog::Rejected);
+    });
+    item(*form, u"Поиск")->trigger();
+    QCOMPARE((*m_ui)->pendingCount(), 0);
+    QCOMPARE(shown, first);
 }
 
 void TestSearchAndLists::positionSearch() {

@@ -177,12 +177,24 @@ bool TGridSearch::Matches(FieldType type, const QVariant& value, const QVariant&
     return matches(type, value, target, QLocale());
 }
 
+platform::db::Field* TGridSearch::SelectedField(const TrDBGrid& grid) {
+    const QModelIndex current = grid.currentIndex();
+    if (current.isValid())
+        return grid.fieldAt(current.column());
+    for (const int column : grid.columnOrder()) {
+        if (grid.isColumnHidden(column))
+            continue;
+        if (Field* field = grid.fieldAt(column))
+            return field;
+    }
+    return nullptr;
+}
+
 void TGridSearch::Search(QWidget* parent) {
     DataSet* ds = m_source ? m_source->dataSet() : nullptr;
     if (!ds || !ds->isActive() || m_source->state() != DataSetState::Browse || !m_grid)
         return;
-    const QModelIndex current = m_grid->currentIndex();
-    Field* field = current.isValid() ? m_grid->fieldAt(current.column()) : nullptr;
+    Field* field = SelectedField(*m_grid);
     if (!field || !Searchable(field->dataType()))
         return;
     const QString value = field->asString();

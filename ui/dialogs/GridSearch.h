@@ -67,6 +67,9 @@ public:
 
     // Whether fields of `type` can be searched.
     static bool Searchable(platform::db::FieldType type);
+    // The field a search starts from: the current cell's, or, while no cell
+    // has been made current (a grid just shown), the first column shown.
+    static platform::db::Field* SelectedField(const TrDBGrid& grid);
     // The most characters the input takes for a field: the size of a text
     // field, the display width of a number, 8 for a date; never less than the
     // length of `currentText`, the value the input starts with, so that it is

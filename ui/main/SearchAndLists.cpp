@@ -135,8 +135,7 @@ void TSearchAndLists::Search() {
     TWindowState& s = m_form.State();
     const TMainView& v = m_form.View();
     if (m_form.CurrentKind() == ekPosition) {
-        const QModelIndex at = v.PosGrid->currentIndex();
-        const Field* field = at.isValid() ? v.PosGrid->fieldAt(at.column()) : nullptr;
+        const Field* field = TGridSearch::SelectedField(*v.PosGrid);
         if (field && field->fieldName().toUpper() == u"POSIT") {
             PositionSearch();
             return;
@@ -146,8 +145,7 @@ void TSearchAndLists::Search() {
     if (!grid)
         return;
     DataSet* ds = grid->dataModel()->dataSet();
-    const QModelIndex at = grid->currentIndex();
-    Field* field = at.isValid() ? grid->fieldAt(at.column()) : nullptr;
+    Field* field = TGridSearch::SelectedField(*grid);
     if (!field || !TGridSearch::Searchable(field->dataType()))
         return;
     const QString value = ds->currentRow() >= 0 ? field->asString() : QString();
