@@ -1,5 +1,7 @@
 #include "BenchDatabase.h"
 
+#include "db/SqlScript.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -30,6 +32,36 @@ ScratchDatabase::~ScratchDatabase() {
     } catch (const DatabaseError&) {
         // The folder goes with the file anyway.
     }
+}
+
+void fillArchiveNotes(FbAttachment& att, int notes) {
+    runSqlScript(att, readSqlScriptFile(QStringLiteral(BENCH_DB_SCRIPTS_DIR "/archive.sql")));
+    runSqlScript(att, QStringLiteral(R"(
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE i INTEGER = 1;
+BEGIN
+  WHILE (i <= 100) DO BEGIN
+    INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (:i, :i, 'Стройка номер ' || :i);
+    INSERT INTO PROJECTS (PROJID, BUILDID, BKEY, PKEY, PKIND, PNAME)
+      VALUES (:i, :i, :i, '1', 'Р', 'Проект стройки ' || :i);
+    i = i + 1;
+  END
+END^
+EXECUTE BLOCK AS
+  DECLARE i INTEGER = 1;
+BEGIN
+  WHILE (i <= %1) DO BEGIN
+    INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE, DATA, DATE_OTPR, NACLAD, PAGESCOUNT)
+      VALUES (:i, 1 + MOD(:i / 50, 100), :i, 'ПЗ', 'Пояснительная записка к проекту номер ' || :i,
+              DATEADD(MOD(:i, 3000) DAY TO DATE '2000-01-01'), DATE '2001-02-03', 'Н-' || :i,
+              IIF(MOD(:i, 5) = 0, NULL, MOD(:i, 300)));
+    i = i + 1;
+  END
+END^
+SET TERM ; ^
+)")
+                          .arg(notes));
 }
 
 double elapsedMs(const QElapsedTimer& t) {

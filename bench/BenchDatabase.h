@@ -44,6 +44,9 @@ void createSchema(platform::db::FbAttachment& att);
 // Rows 1..rows in batches of one EXECUTE BLOCK each: names of 30 to 70
 // Cyrillic characters, every seventh mark and every eleventh amount null.
 void fillTable(platform::db::FbAttachment& att, int rows);
+// The archive's own schema with 100 builds of one project each and `notes`
+// notes spread over them (every fifth without a page count).
+void fillArchiveNotes(platform::db::FbAttachment& att, int notes);
 
 // The common command line of the benchmarks ([--rows N] [--repeat N]):
 // parses it, runs `run(rows, repeat)` and reports a database error; returns

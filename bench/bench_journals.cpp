@@ -58,36 +58,15 @@ public:
 };
 
 void fill(FbAttachment& att, int rows) {
-    runSqlScript(att, readSqlScriptFile(QStringLiteral(BENCH_DB_SCRIPTS_DIR "/archive.sql")));
+    bench::fillArchiveNotes(att, rows);
     const int sets = std::max(1, rows / 4);
     runSqlScript(att, QStringLiteral(R"(
 SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE i INTEGER = 1;
-BEGIN
-  WHILE (i <= 100) DO BEGIN
-    INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (:i, :i, 'Стройка номер ' || :i);
-    INSERT INTO PROJECTS (PROJID, BUILDID, BKEY, PKEY, PKIND, PNAME)
-      VALUES (:i, :i, :i, '1', 'Р', 'Проект стройки ' || :i);
-    i = i + 1;
-  END
-END^
-EXECUTE BLOCK AS
-  DECLARE i INTEGER = 1;
-BEGIN
-  WHILE (i <= %1) DO BEGIN
-    INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE, DATA, DATE_OTPR, NACLAD, PAGESCOUNT)
-      VALUES (:i, 1 + MOD(:i / 50, 100), :i, 'ПЗ', 'Пояснительная записка к проекту номер ' || :i,
-              DATEADD(MOD(:i, 3000) DAY TO DATE '2000-01-01'), DATE '2001-02-03', 'Н-' || :i,
-              IIF(MOD(:i, 5) = 0, NULL, MOD(:i, 300)));
-    i = i + 1;
-  END
-END^
-EXECUTE BLOCK AS
-  DECLARE i INTEGER = 1;
   DECLARE k INTEGER;
 BEGIN
-  WHILE (i <= %2) DO BEGIN
+  WHILE (i <= %1) DO BEGIN
     INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, NOMENCLATURA, MARKA, SPEC, DRAFT, DATA, DATE_OTPR, NACLAD)
       VALUES (:i, 1 + MOD(:i / 50, 100), :i, 'N' || :i, 'АС', 'С', 'Комплект чертежей номер ' || :i,
               DATEADD(MOD(:i, 3000) DAY TO DATE '2000-01-01'), DATE '2001-02-03', 'Н-' || :i);
@@ -101,7 +80,6 @@ BEGIN
 END^
 SET TERM ; ^
 )")
-                          .arg(rows)
                           .arg(sets));
 }
 

@@ -13,7 +13,6 @@
 #include "db/Database.h"
 #include "db/Field.h"
 #include "db/Query.h"
-#include "db/SqlScript.h"
 #include "reports/ProcJournalBook.h"
 #include "reports/URepCall.h"
 
@@ -31,36 +30,6 @@
 using namespace platform::db;
 
 namespace {
-
-void fill(FbAttachment& att, int rows) {
-    runSqlScript(att, readSqlScriptFile(QStringLiteral(BENCH_DB_SCRIPTS_DIR "/archive.sql")));
-    runSqlScript(att, QStringLiteral(R"(
-SET TERM ^ ;
-EXECUTE BLOCK AS
-  DECLARE i INTEGER = 1;
-BEGIN
-  WHILE (i <= 100) DO BEGIN
-    INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (:i, :i, 'Стройка номер ' || :i);
-    INSERT INTO PROJECTS (PROJID, BUILDID, BKEY, PKEY, PKIND, PNAME)
-      VALUES (:i, :i, :i, '1', 'Р', 'Проект стройки ' || :i);
-    i = i + 1;
-  END
-END^
-EXECUTE BLOCK AS
-  DECLARE i INTEGER = 1;
-BEGIN
-  WHILE (i <= %1) DO BEGIN
-    INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE, DATA, DATE_OTPR, NACLAD, PAGESCOUNT)
-      VALUES (:i, 1 + MOD(:i / 50, 100), :i, 'ПЗ', 'Пояснительная записка к проекту номер ' || :i,
-              DATEADD(MOD(:i, 3000) DAY TO DATE '2000-01-01'), DATE '2001-02-03', 'Н-' || :i,
-              IIF(MOD(:i, 5) = 0, NULL, MOD(:i, 300)));
-    i = i + 1;
-  END
-END^
-SET TERM ; ^
-)")
-                          .arg(rows));
-}
 
 // The same rows written cell by cell straight into a workbook: numbers and
 // dates as numbers, the rest as text, a caption and the column names above.
@@ -116,7 +85,7 @@ int run(int rows, int repeat) {
     bench::ScratchDatabase scratch;
     QElapsedTimer timer;
     timer.start();
-    fill(scratch.attachment(), rows);
+    bench::fillArchiveNotes(scratch.attachment(), rows);
     std::printf("fill %d rows ms: %.0f\n", rows, bench::elapsedMs(timer));
 
     TDM dm;
