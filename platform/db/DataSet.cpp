@@ -568,6 +568,13 @@ void DataSet::removeRow(const QByteArray&) {
 
 // ------------------------------------------------------------------ values
 
+bool DataSet::peekText(const Field& field, QStringView* text) const {
+    if (field.kind() != FieldKind::Data || field.dataSet() != this || !isActive() ||
+        m_state != DataSetState::Browse || m_current < 0)
+        return false;
+    return m_codec.textView(m_rows[size_t(m_current)].data, field.column(), text);
+}
+
 QVariant DataSet::fieldValue(const Field& field) const {
     checkActive();
     auto* self = const_cast<DataSet*>(this);

@@ -159,6 +159,11 @@ public:
 
     // --- used by fields and data sources
     QVariant fieldValue(const Field& field) const;
+    // The current row's text of a stored string field read in place, without
+    // a copy (empty for null): for reading many rows fast. False when the
+    // field is no stored string or the row is being edited; read the value
+    // then. The view lasts until the dataset moves, changes or closes.
+    bool peekText(const Field& field, QStringView* text) const;
     void setFieldValue(Field& field, const QVariant& value);
     void attachSource(DataSource* source);
     void detachSource(DataSource* source);

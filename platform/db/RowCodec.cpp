@@ -322,4 +322,17 @@ QString RowCodec::text(const QByteArray& row, int column) const {
     return Field::asString(value(row, column), c.type, c.scale);
 }
 
+bool RowCodec::textView(const QByteArray& row, int column, QStringView* text) const {
+    if (!isText(m_columns[column].type))
+        return false;
+    if (isNull(row, column)) {
+        *text = QStringView();
+        return true;
+    }
+    TextSlot ts;
+    std::memcpy(&ts, row.constData() + column * 8, sizeof ts);
+    *text = QStringView(reinterpret_cast<const QChar*>(row.constData() + ts.offset), qsizetype(ts.length));
+    return true;
+}
+
 } // namespace platform::db

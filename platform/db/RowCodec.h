@@ -54,6 +54,8 @@ public:
     QVariant value(const QByteArray& row, int column) const;
     // The value as text without building a QVariant.
     QString text(const QByteArray& row, int column) const;
+    // A text column's value read in place (empty for null); false for other columns.
+    bool textView(const QByteArray& row, int column, QStringView* text) const;
 
 private:
     QVector<Column> m_columns;

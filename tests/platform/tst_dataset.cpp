@@ -132,6 +132,7 @@ private Q_SLOTS:
     void locate();
     void bookmarksFollowTheirRow();
     void calculatedAndLookupFields();
+    void textReadInPlace();
     void rowsAreReadOnDemand();
     void fieldsDescribeColumns();
 
@@ -568,6 +569,49 @@ void TestDataSet::bookmarksFollowTheirRow() {
 }
 
 // ------------------------------------------------------ calculated fields
+
+// A string field's text read in place agrees with its value on every row; the
+// dataset declines what it cannot give that way, so the reader asks the value.
+void TestDataSet::textReadInPlace() {
+    fillRows(*m_db);
+    m_db->runScript(QStringLiteral("update doc set name = null where id = 2;\ncommit;\n"));
+    auto q = newQuery();
+    FieldDef calc;
+    calc.name = QStringLiteral("TITLE");
+    calc.kind = FieldKind::Calculated;
+    calc.type = FieldType::String;
+    Field* title = q->addField(calc);
+    q->onCalcFields = [](DataSet& ds) {
+        ds.fieldByName("TITLE")->setValue(QStringLiteral("расчёт"));
+    };
+    q->open();
+    Field* name = q->fieldByName(QStringLiteral("NAME"));
+    Field* code = q->fieldByName(QStringLiteral("CODE"));
+    QStringView text;
+    for (q->first(); !q->eof(); q->next()) {
+        QVERIFY(q->peekText(*name, &text));
+        QCOMPARE(text.toString(), name->asString());
+        QCOMPARE(text.isEmpty(), name->value().isNull());
+        QVERIFY(q->peekText(*code, &text));
+        QCOMPARE(text.toString(), code->asString());
+    }
+    q->first();
+    QVERIFY(!q->peekText(*q->fieldByName(QStringLiteral("PRICE")), &text));
+    QVERIFY(!q->peekText(*title, &text));
+    // A row being edited is read through its value (the typed text, not the stored one).
+    q->edit();
+    name->setValue(QStringLiteral("изменено"));
+    QVERIFY(!q->peekText(*name, &text));
+    q->cancel();
+    QVERIFY(q->peekText(*name, &text));
+    QCOMPARE(text.toString(), QStringLiteral("Альфа"));
+    // Another dataset's field is not this one's to read.
+    auto other = newQuery();
+    other->open();
+    QVERIFY(!q->peekText(*other->fieldByName(QStringLiteral("NAME")), &text));
+    q->close();
+    QVERIFY(!q->peekText(*name, &text));
+}
 
 void TestDataSet::calculatedAndLookupFields() {
     fillRows(*m_db);
