@@ -32,6 +32,30 @@ double bandHeight(const ReportBand& band) {
 
 } // namespace
 
+// ---------------------------------------------------------------- prepared page
+
+void PreparedPage::place(int style, QStringView text, double y) {
+    m_placed.push_back({quint32(m_text.size()), quint32(text.size()), quint32(style), y});
+    m_text.append(text);
+}
+
+void PreparedPage::reserve(qsizetype items, qsizetype characters) {
+    m_placed.reserve(size_t(items));
+    m_text.reserve(characters);
+}
+
+QList<TextItem> PreparedPage::items() const {
+    QList<TextItem> items;
+    items.reserve(qsizetype(m_placed.size()));
+    for (const Placed& placed : m_placed) {
+        const LabelStyle& style = (*m_styles)[placed.style];
+        items.emplace_back(style.band, m_text.mid(placed.offset, placed.length), style.font,
+                           QRectF(style.left, placed.y + style.top, style.width, style.height),
+                           style.alignment);
+    }
+    return items;
+}
+
 // ---------------------------------------------------------------- printer object
 
 TPrinterObject::TPrinterObject(QObject* parent)
@@ -42,12 +66,12 @@ TPrinterObject::~TPrinterObject() = default;
 void TPrinterObject::paintPage(QPainter& painter, int index, double scale) const {
     if (index < 0 || index >= pageCount())
         return;
-    const PreparedPage& page = m_pages[size_t(index)];
+    const QList<TextItem> items = m_pages[size_t(index)].items();
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 72.0;
     painter.save();
     painter.scale(scale, scale);
     painter.setPen(Qt::black);
-    for (const TextItem& item : page.items) {
+    for (const TextItem& item : items) {
         const QFont font = fontInPoints(item.font, dpi);
         painter.setFont(font);
         QRectF rect = item.rect;
@@ -179,34 +203,40 @@ void TBandedReport::prepare() {
 
     PageContext context;
     context.title = m_title;
+    // The heights of the bands, and a style for every label, measured once.
+    double heights[5];
+    int firstStyle[5];
+    auto styles = std::make_shared<std::vector<LabelStyle>>();
+    for (int k = 0; k < 5; ++k) {
+        heights[k] = bandHeight(m_bands[k]);
+        firstStyle[k] = int(styles->size());
+        for (const BandLabel& label : m_bands[k].labels)
+            styles->push_back(
+                {BandKind(k), label.font, label.alignment, left, label.top, width, lineHeight(label.font)});
+    }
+    const LabelStyles shared = styles;
     PreparedPage page;
     double y = 0;
     bool pageHasRows = false;
-    // The heights of the bands and of their labels' lines, measured once.
-    double heights[5];
-    std::vector<double> labelHeights[5];
-    for (int k = 0; k < 5; ++k) {
-        heights[k] = bandHeight(m_bands[k]);
-        for (const BandLabel& label : m_bands[k].labels)
-            labelHeights[k].push_back(lineHeight(label.font));
-    }
-    // A page holds about as many items as the one before it.
-    qsizetype itemsOnPage = 0;
+    // A page holds about as much as the one before it.
+    qsizetype itemsOnPage = 0, charactersOnPage = 0;
 
     auto place = [&](const ReportBand& b) {
         const int k = int(b.kind);
         for (size_t i = 0; i < b.labels.size(); ++i) {
             const BandLabel& label = b.labels[i];
-            // Built in place with the label's font: a default font would ask the application for one.
-            page.items.emplace_back(b.kind, label.text ? label.text(context) : QString(), label.font,
-                                    QRectF(left, y + label.top, width, labelHeights[k][i]), label.alignment);
+            // An empty label prints nothing and takes no place (most rows' underline is empty).
+            if (!label.text)
+                continue;
+            const QString text = label.text(context);
+            if (!text.isEmpty())
+                page.place(firstStyle[k] + int(i), text, y);
         }
         y += heights[k];
     };
     auto startPage = [&](bool first) {
-        page = PreparedPage();
-        page.items.reserve(itemsOnPage + 8);
-        page.size = size;
+        page = PreparedPage(size, shared);
+        page.reserve(itemsOnPage + 8, charactersOnPage + 1024);
         y = m_margins.top();
         pageHasRows = false;
         if (first && band(BandKind::Title).enabled)
@@ -219,7 +249,8 @@ void TBandedReport::prepare() {
             y = bottom;
             place(footer);
         }
-        itemsOnPage = std::max(itemsOnPage, page.items.size());
+        itemsOnPage = std::max(itemsOnPage, page.itemCount());
+        charactersOnPage = std::max(charactersOnPage, page.characterCount());
         out.addPage(std::move(page));
         ++context.page;
     };

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -67,9 +68,53 @@ struct TextItem {
     Qt::Alignment alignment = Qt::AlignLeft;
 };
 
-struct PreparedPage {
+// How a label looks wherever its band is placed: its band, font, alignment
+// and the rectangle it takes, `top` points below the band's top.
+struct LabelStyle {
+    BandKind band = BandKind::Detail;
+    QFont font;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+};
+using LabelStyles = std::shared_ptr<const std::vector<LabelStyle>>;
+
+// A prepared page. Its texts are kept together in one buffer, each with its
+// label's style and its band's place; the text items are made from them when
+// the page is painted or inspected. A report of many rows thus takes little
+// memory and time to lay out.
+class PLATFORM_EXPORT PreparedPage {
+public:
+    PreparedPage() = default;
+    PreparedPage(QSizeF size, LabelStyles styles)
+        : size(size)
+        , m_styles(std::move(styles)) {}
+
     QSizeF size; // points
-    QList<TextItem> items;
+
+    // Places `text` in the label style `style` of a band whose top is `y`
+    // points below the page's top.
+    void place(int style, QStringView text, double y);
+    // Room for `items` texts of `characters` characters in all.
+    void reserve(qsizetype items, qsizetype characters);
+    qsizetype itemCount() const { return qsizetype(m_placed.size()); }
+    qsizetype characterCount() const { return m_text.size(); }
+
+    // The page's text items in the order they were placed.
+    QList<TextItem> items() const;
+
+private:
+    struct Placed {
+        quint32 offset;
+        quint32 length;
+        quint32 style;
+        double y;
+    };
+    LabelStyles m_styles;
+    QString m_text;
+    std::vector<Placed> m_placed;
 };
 
 // Prepared pages: painted on the screen, printed, saved. The report engine

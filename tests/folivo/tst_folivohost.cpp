@@ -51,7 +51,7 @@ TPrinterObject* shownPrinter(QDialog& preview) {
 QStringList bandTexts(const TPrinterObject* printer, BandKind band) {
     QStringList out;
     for (int p = 0; printer && p < printer->pageCount(); ++p)
-        for (const auto& item : printer->page(p).items)
+        for (const auto& item : printer->page(p).items())
             if (item.band == band)
                 out << item.text;
     return out;

@@ -47,7 +47,7 @@ QStringList bandTexts(BandKind band) {
     QStringList texts;
     platform::print::TPrinterObject* printer = libraryPrinter();
     for (int p = 0; p < printer->pageCount(); ++p)
-        for (const auto& item : printer->page(p).items)
+        for (const auto& item : printer->page(p).items())
             if (item.band == band)
                 texts << item.text;
     return texts;
@@ -393,7 +393,7 @@ void TestListReport::pagesRepeatHeaderAndNumberPages() {
     QVERIFY(printer->pageCount() > 1);
     int rows = 0;
     for (int p = 0; p < printer->pageCount(); ++p) {
-        const auto& items = printer->page(p).items;
+        const auto& items = printer->page(p).items();
         int titles = 0, headers = 0;
         QString pageNumber;
         for (const auto& item : items) {
