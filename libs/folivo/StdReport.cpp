@@ -3,16 +3,13 @@
 #include "Library.h"
 #include "PrviewFrm.h"
 #include "REditForm.h"
+#include "TextFileWriter.h"
 
 #include "Ostrak.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QLocale>
-#include <QSaveFile>
-
-#include <array>
-#include <cstring>
 
 using platform::db::DataSet;
 using platform::db::Field;
@@ -49,21 +46,6 @@ private:
     DataSet* m_dataSet;
 };
 
-// Writes `count` spaces at `at` by whole blocks rather than one by one.
-void fillSpaces(char16_t* at, qsizetype count) {
-    static const auto spaces = [] {
-        std::array<char16_t, 64> block;
-        block.fill(u' ');
-        return block;
-    }();
-    while (count > 0) {
-        const qsizetype n = std::min<qsizetype>(count, qsizetype(spaces.size()));
-        std::memcpy(at, spaces.data(), size_t(n) * sizeof(char16_t));
-        at += n;
-        count -= n;
-    }
-}
-
 QString titleOver(const QString& title, int width) {
     const int k = (width - int(title.size())) / 2;
     if (k > 0)
@@ -87,7 +69,9 @@ TStdReport::~TStdReport() = default;
 void TStdReport::measure() {
     m_kinds.clear();
     m_widths.clear();
-    for (const Field* field : Fields) {
+    m_fields.clear();
+    for (const Field* field : std::as_const(Fields)) {
+        m_fields.push_back(field);
         m_kinds.push_back(kindOf(*field));
         m_widths.push_back(FieldWidth(*field));
     }
@@ -117,43 +101,34 @@ QString TStdReport::HeaderLine() const {
 }
 
 QString TStdReport::LineOf(bool forText, bool addTotals) {
-    QString line;
-    appendLine(line, forText, addTotals);
-    return line;
+    LineBuffer buffer;
+    buildLine(buffer, forText, addTotals);
+    return buffer.toString();
 }
 
-void TStdReport::appendLine(QString& line, bool forText, bool addTotals) {
-    LineBuffer buffer;
+void TStdReport::buildLine(LineBuffer& buffer, bool forText, bool addTotals) {
     int sum = 0;
-    for (int i = 0; i < Fields.size(); ++i) {
-        const Field& field = *Fields[i];
-        const ColumnKind kind = m_kinds[size_t(i)];
-        const int width = m_widths[size_t(i)];
+    const qsizetype columns = qsizetype(m_kinds.size());
+    for (qsizetype i = 0; i < columns; ++i) {
         if (i > 0)
             buffer.append(u' ');
-        // Each value is read once: for its text and for its column's total.
-        const QVariant value = field.value();
-        const qsizetype start = buffer.size();
-        const qint64 units = appendValue(buffer, field, value, kind, forText, m_point);
-        const qsizetype end = buffer.size();
-        const qsizetype pad = width - (end - start);
-        if (pad > 0) {
-            buffer.resize(end + pad);
-            char16_t* data = buffer.data();
-            if (isRightAligned(kind)) {
-                std::memmove(data + start + pad, data + start, size_t(end - start) * sizeof(char16_t));
-                fillSpaces(data + start, pad);
-            } else {
-                fillSpaces(data + end, pad);
-            }
+        const Field& field = *m_fields[size_t(i)];
+        const ColumnKind kind = m_kinds[size_t(i)];
+        // A string is read in place where the dataset can.
+        QStringView text;
+        if (kind == ColumnKind::String && DataSet->peekText(field, &text)) {
+            appendText(buffer, text, forText, m_widths[size_t(i)]);
+            continue;
         }
+        // Each value is read once: for its text and for its column's total.
+        const qint64 units =
+            appendValue(buffer, field, field.value(), kind, forText, m_point, m_widths[size_t(i)]);
         if (isSummed(kind)) {
             if (addTotals)
                 Totals[size_t(sum)] += units;
             ++sum;
         }
     }
-    line.append(reinterpret_cast<const QChar*>(buffer.constData()), buffer.size());
 }
 
 QString TStdReport::TotalsLine() const {
@@ -204,8 +179,11 @@ void TStdReport::forEachTextLine(QString& target, LineDone&& lineDone) {
     put(QString(header.size(), u'-'));
     {
         ControlsOff quiet(DataSet);
+        LineBuffer buffer;
         for (DataSet->first(); !DataSet->eof(); DataSet->next()) {
-            appendLine(target, true, true);
+            buffer.clear();
+            buildLine(buffer, true, true);
+            buffer.appendTo(target);
             lineDone();
         }
         DataSet->first();
@@ -244,36 +222,26 @@ void TStdReport::Run() {
 }
 
 void TStdReport::SaveAsText(const QString& fileName) {
-    QSaveFile file(fileName);
-    // Unbuffered: a write that fails shows in its own result, not in a later flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    TTextFileWriter file(fileName);
+    if (!file.open()) {
         ostrak::ErrorMessage(QStringLiteral("Ошибка открытия файла!"), QString());
         return;
     }
-    // The lines go out in pieces of some tens of kilobytes, each encoded at once.
+    // The lines go out in pieces of some tens of kilobytes, written while the next are made.
     constexpr qsizetype kPiece = 32 * 1024;
     QString piece;
     piece.reserve(kPiece + 512);
-    bool written = true;
-    auto flush = [&]() {
-        if (written && !piece.isEmpty()) {
-            const QByteArray bytes = piece.toUtf8();
-            written = file.write(bytes) == bytes.size();
-        }
-        piece.resize(0);
-    };
     forEachTextLine(piece, [&]() {
         piece += u'\n';
-        if (piece.size() >= kPiece)
-            flush();
+        if (piece.size() >= kPiece) {
+            piece = file.write(std::move(piece));
+            piece.reserve(kPiece + 512);
+        }
     });
-    flush();
+    file.write(std::move(piece));
     // A failed write keeps the file as it was.
-    if (!written || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        ostrak::ErrorMessage(QStringLiteral("Ошибка записи файла!"), reason);
-    }
+    if (!file.commit())
+        ostrak::ErrorMessage(QStringLiteral("Ошибка записи файла!"), file.errorString());
 }
 
 void TStdReport::ShowInEditor() {
@@ -418,9 +386,7 @@ void TQRListForm::beforePrint() {
 }
 
 bool TQRListForm::needData() {
-    auto [row, underline] = m_owner->NextLine();
-    m_row = row;
-    m_rowUnderline = underline;
+    std::tie(m_row, m_rowUnderline) = m_owner->NextLine();
     return !m_row.isEmpty();
 }
 

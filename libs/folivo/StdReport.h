@@ -62,6 +62,7 @@ public:
     void SetTitle(const QString& text) override;
 
 private:
+    std::vector<const platform::db::Field*> m_fields;
     std::vector<ColumnKind> m_kinds;
     std::vector<int> m_widths;
     // Looked up once a preparation, not once a row.
@@ -69,8 +70,8 @@ private:
     const platform::db::Field* m_mark = nullptr;
     QString m_point;
     void measure();
-    // LineOf appended to `line`.
-    void appendLine(QString& line, bool forText, bool addTotals);
+    // LineOf written into `buffer`.
+    void buildLine(LineBuffer& buffer, bool forText, bool addTotals);
     // The lines of TextLines, each appended to `target`, then `lineDone` called.
     template <typename LineDone>
     void forEachTextLine(QString& target, LineDone&& lineDone);

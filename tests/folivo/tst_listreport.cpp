@@ -103,6 +103,7 @@ private Q_SLOTS:
     void patterns();
     void widths_data();
     void widths();
+    void shortDates();
     void linesOfRows();
     void longTextIsCutInPrintOnly();
     void underline_data();
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void controlsHearNothingWhilePagesArePrepared();
     void everySummedColumnHasItsTotal();
     void failedTextWriteKeepsOldFile();
+    void largeTextFileInOrder();
 
 private:
     Fixture m_fx;
@@ -217,6 +219,26 @@ void TestListReport::widths() {
     QCOMPARE(FieldWidth(*field), column == u"T" ? int(field->asString().size()) : width);
 }
 
+void TestListReport::shortDates() {
+    // Leap days, century years, the ends of the range the database holds.
+    const QList<QDate> dates = {QDate(1, 1, 1),     QDate(1899, 12, 31), QDate(1900, 2, 28),
+                                QDate(1900, 3, 1),  QDate(1969, 12, 31), QDate(1970, 1, 1),
+                                QDate(2000, 2, 29), QDate(2024, 2, 29),  QDate(2024, 12, 31),
+                                QDate(2100, 3, 1),  QDate(9999, 12, 31)};
+    for (int i = 0; i < dates.size(); ++i)
+        m_fx.add(QStringLiteral("id, made, stamp"),
+                 QStringLiteral("%1, '%2', '%2 23:59:59'").arg(i + 1).arg(dates[i].toString(Qt::ISODate)));
+    QVERIFY(m_fx.open());
+    TStdReport report(m_fx.query.get(),
+                      fieldsOf(*m_fx.query, {QStringLiteral("MADE"), QStringLiteral("STAMP")}), QString());
+    int row = 0;
+    for (m_fx.query->first(); !m_fx.query->eof(); m_fx.query->next(), ++row) {
+        const QString expected = dates[row].toString(QStringLiteral("dd.MM.yy"));
+        QCOMPARE(report.LineOf(true, false), expected + ' ' + expected);
+    }
+    QCOMPARE(row, int(dates.size()));
+}
+
 void TestListReport::linesOfRows() {
     m_fx.add(QStringLiteral("id, name, num, price, weight, made"),
              QStringLiteral("1, 'Труба', 1234567, 1234.50, 2.5, '2024-03-05'"));
@@ -260,6 +282,19 @@ void TestListReport::longTextIsCutInPrintOnly() {
     m_fx.query->first();
     QCOMPARE(report.LineOf(true, false), text);
     QCOMPARE(report.NextLine().first, left(text.left(69), 70));
+
+    // A line longer than a row's usual room comes out whole, in the text and in print.
+    QString notes;
+    for (int i = 0; i < 300; ++i)
+        notes += QStringLiteral("ю%1,").arg(i);
+    m_fx.add(QStringLiteral("id, remark, notes"), QStringLiteral("2, 'б', '%1'").arg(notes));
+    QVERIFY(m_fx.open());
+    TStdReport wide(m_fx.query.get(),
+                    fieldsOf(*m_fx.query, {QStringLiteral("NOTES"), QStringLiteral("REMARK")}), QString());
+    m_fx.query->last();
+    const QString tail = ' ' + left(QStringLiteral("б"), 70);
+    QCOMPARE(wide.LineOf(true, false), notes + tail);
+    QCOMPARE(wide.LineOf(false, false), notes + tail);
 }
 
 void TestListReport::underline_data() {
@@ -487,6 +522,44 @@ void TestListReport::failedTextWriteKeepsOldFile() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old report"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.txt")});
+    QVERIFY(!m_fx.query->controlsDisabled());
+}
+
+// Some megabytes, written piece by piece while the next lines are made: the
+// file holds every line once and in order; a disk that fills up halfway keeps
+// the old file, however many lines were still to come.
+void TestListReport::largeTextFileInOrder() {
+    m_fx.db->exec(QStringLiteral(
+        "execute block as declare i integer = 1; begin "
+        "while (i <= 30000) do begin "
+        "insert into items (id, name, price) values (:i, 'Строка отчета номер ' || :i, :i * 0.5); i = i + 1; "
+        "end end"));
+    QVERIFY(m_fx.open());
+    TStdReport report(m_fx.query.get(),
+                      fieldsOf(*m_fx.query, {QStringLiteral("NAME"), QStringLiteral("PRICE")}),
+                      QStringLiteral("Большой отчет"));
+    const QString expected = report.TextLines().join('\n') + '\n';
+    QVERIFY(expected.toUtf8().size() > 2 * 1024 * 1024);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.txt"));
+    report.SaveAsText(path);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), expected);
+    }
+
+    ScriptedInteractionScope ui;
+    ui->expectError();
+    {
+        FileSizeLimit limit(256 * 1024);
+        report.SaveAsText(path);
+    }
+    QCOMPARE(ui->last().text, QStringLiteral("Ошибка записи файла!"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), expected);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("big.txt")});
     QVERIFY(!m_fx.query->controlsDisabled());
 }
 
