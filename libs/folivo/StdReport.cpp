@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QLocale>
 
+#include <tuple>
+
 using platform::db::DataSet;
 using platform::db::Field;
 using platform::print::BandKind;
