@@ -282,12 +282,6 @@ TQRListForm::TQRListForm(TStdReport* owner)
     const QFont small = platform::print::fixedPitchFont(kListFont, 8);
     const QFont smallBold = platform::print::fixedPitchFont(kListFont, 8, true);
 
-    auto fixedText = [](const QString* text) {
-        return [text](const PageContext&) {
-            return *text;
-        };
-    };
-
     auto& title = r.band(BandKind::Title);
     title.enabled = true;
     title.height = pt(36);
@@ -297,16 +291,16 @@ TQRListForm::TQRListForm(TStdReport* owner)
     auto& header = r.band(BandKind::ColumnHeader);
     header.enabled = true;
     header.height = pt(35);
-    header.labels.push_back({fixedText(&m_header), smallBold, Qt::AlignHCenter, 0});
+    header.labels.push_back({{}, smallBold, Qt::AlignHCenter, 0, &m_header});
     header.labels.push_back(
-        {fixedText(&m_headerUnderline), small, Qt::AlignHCenter, TBandedReport::lineHeight(small)});
+        {{}, small, Qt::AlignHCenter, TBandedReport::lineHeight(small), &m_headerUnderline});
 
     auto& detail = r.band(BandKind::Detail);
     detail.enabled = true;
     detail.height = pt(10);
     // The underline is drawn on its row's line in the row's font: each "_" under its character.
-    detail.labels.push_back({fixedText(&m_row), small, Qt::AlignHCenter, 0});
-    detail.labels.push_back({fixedText(&m_rowUnderline), small, Qt::AlignHCenter, 0});
+    detail.labels.push_back({{}, small, Qt::AlignHCenter, 0, &m_row});
+    detail.labels.push_back({{}, small, Qt::AlignHCenter, 0, &m_rowUnderline});
 
     auto& summary = r.band(BandKind::Summary);
     summary.enabled = true;

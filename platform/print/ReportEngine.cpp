@@ -226,11 +226,14 @@ void TBandedReport::prepare() {
         for (size_t i = 0; i < b.labels.size(); ++i) {
             const BandLabel& label = b.labels[i];
             // An empty label prints nothing and takes no place (most rows' underline is empty).
-            if (!label.text)
-                continue;
-            const QString text = label.text(context);
-            if (!text.isEmpty())
-                page.place(firstStyle[k] + int(i), text, y);
+            if (label.source) {
+                if (!label.source->isEmpty())
+                    page.place(firstStyle[k] + int(i), *label.source, y);
+            } else if (label.text) {
+                const QString text = label.text(context);
+                if (!text.isEmpty())
+                    page.place(firstStyle[k] + int(i), text, y);
+            }
         }
         y += heights[k];
     };

@@ -42,6 +42,9 @@ struct BandLabel {
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
     double top = 0;
+    // Instead of `text`: a string the layout keeps and changes between bands
+    // (a row's line), read as it stands each time the band is placed.
+    const QString* source = nullptr;
 };
 
 struct ReportBand {
