@@ -3,13 +3,11 @@
 // save, the letter made from a template, an attached letter file, the file
 // views with their marks, the letters of a year and the orders page.
 
+#include "ArchiveFixture.h"
 #include "ScriptedInteraction.h"
 #include "TempDatabase.h"
 #include "TestMain.h"
 
-#include "app/ArchiveCore.h"
-#include "app/LoginForm.h"
-#include "app/RegistrySettings.h"
 #include "data/DataMod.h"
 #include "db/RTables.h"
 #include "office/DocxTemplate.h"
@@ -86,33 +84,24 @@ private:
     DataSet* letters(TMainForm& form, bool outgoing);
     QString root() const { return m_store.filePath(QStringLiteral("store")) + u'/'; }
 
-    QTemporaryDir m_dir;
+    ArchiveFixture m_fx;
     QTemporaryDir m_store;
-    std::unique_ptr<TempDatabase> m_archive;
-    std::unique_ptr<TempDatabase> m_sprav;
     std::unique_ptr<ScriptedInteractionScope> m_ui;
 };
 
 void TestLetters::initTestCase() {
-    QVERIFY(m_dir.isValid());
     // The templates beside the program, as the build puts them.
-    QDir().mkpath(m_dir.filePath(QStringLiteral("templates")));
+    QDir().mkpath(m_fx.filePath(QStringLiteral("templates")));
     for (const QString& name : QDir(kTemplateDir).entryList(QDir::Files))
         QVERIFY(QFile::copy(QDir(kTemplateDir).filePath(name),
-                            m_dir.filePath(QStringLiteral("templates/") + name)));
-    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("templates"))).entryList(QDir::Files).size(), 3);
+                            m_fx.filePath(QStringLiteral("templates/") + name)));
+    QCOMPARE(QDir(m_fx.filePath(QStringLiteral("templates"))).entryList(QDir::Files).size(), 3);
 }
 
 // Builds 702 (BUILDID 1), 703 (2) and 12 (3); the store's folders of 702
 // and 12.
 void TestLetters::init() {
-    TRegistrySettings::OpenStore()->clear();
-    m_archive = std::make_unique<TempDatabase>(QStringLiteral("archive.fdb"));
-    m_sprav = std::make_unique<TempDatabase>(QStringLiteral("sprav.fdb"));
-    QVERIFY2(m_archive->isValid(), qPrintable(m_archive->errorString()));
-    QVERIFY2(m_sprav->isValid(), qPrintable(m_sprav->errorString()));
-    m_archive->runScriptFile(QStringLiteral("archive.sql"));
-    m_sprav->runScriptFile(QStringLiteral("sprav.sql"));
+    QVERIFY(m_fx.create());
     QDir(root()).removeRecursively();
     QDir().mkpath(root() + QStringLiteral("702_Завод/Исходящие/Документы_2007"));
     QDir().mkpath(root() + QStringLiteral("012_Школа/Исходящие/Документы_2008"));
@@ -133,39 +122,24 @@ void TestLetters::init() {
         QStringLiteral("UPDATE OR INSERT INTO DBPARAMS (PARAM, NAME) VALUES (16, '%1') MATCHING (PARAM)")
             .arg(m_store.filePath("drafts"))};
     for (const QString& s : sql)
-        m_archive->exec(s);
-    QFile ini(m_dir.filePath(QStringLiteral("archive.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[Main]\ndatabasename_archive=%1\ndatabasename_sprav=%2\n")
-                  .arg(m_archive->path(), m_sprav->path())
-                  .toUtf8());
-    ini.close();
+        m_fx.archive().exec(s);
     m_ui = std::make_unique<ScriptedInteractionScope>();
 }
 
 void TestLetters::cleanup() {
     TLetterCommands::SetYearPrompt(nullptr);
     m_ui.reset();
-    m_archive.reset();
-    m_sprav.reset();
+    m_fx.reset();
 }
 
 std::unique_ptr<TMainForm> TestLetters::start(bool debug) {
-    QStringList arguments;
-    if (debug)
-        arguments << QStringLiteral("-debug");
-    TArchiveCore::Instance().Initialize(m_dir.filePath(QStringLiteral("archive")), arguments);
-    (*m_ui)->expectDialog([](QDialog& dialog) {
-        auto& login = dynamic_cast<TLoginForm&>(dialog);
-        login.SetUserName(QStringLiteral("ARCHOP"));
-        login.SetPassword(QStringLiteral("fadqeo"));
-        return int(QDialog::Accepted);
-    });
-    auto form = std::make_unique<TMainForm>();
-    form->Today = [] {
-        return kToday;
-    };
-    if (form->Startup() != -1)
+    auto form = m_fx.startMainForm(
+        m_ui->service(), debug ? QStringList{QStringLiteral("-debug")} : QStringList(), [](TMainForm& f) {
+            f.Today = [] {
+                return kToday;
+            };
+        });
+    if (!form)
         return nullptr;
     // The build 702 is the current one.
     form->DM()->qBuilds()->locate(QStringLiteral("BUILDID"), 1);
@@ -229,10 +203,10 @@ void TestLetters::numbers() {
     for (const QString& row : present) {
         const QStringList parts = row.split(u' ');
         if (parts[0] == u"delete")
-            m_archive->exec(QStringLiteral("DELETE FROM %1 WHERE INVNUM = %2").arg(table, parts[1]));
+            m_fx.archive().exec(QStringLiteral("DELETE FROM %1 WHERE INVNUM = %2").arg(table, parts[1]));
         else
-            m_archive->exec(QStringLiteral("INSERT INTO %1 (BUILDID, INVNUM, %2) VALUES (1, %3, '%4')")
-                                .arg(table, dateColumn, parts[1], parts[0]));
+            m_fx.archive().exec(QStringLiteral("INSERT INTO %1 (BUILDID, INVNUM, %2) VALUES (1, %3, '%4')")
+                                    .arg(table, dateColumn, parts[1], parts[0]));
     }
     auto form = start();
     QVERIFY(form);
@@ -250,9 +224,9 @@ void TestLetters::numbers() {
         (*m_ui)->expectMessage(); // the scan is looked for: the build has no letters folder
     trigger(*form, "Сохранить изменения");
     QCOMPARE(form->EditMode(), emBrowse);
-    const QString newest =
-        m_archive->scalar(QStringLiteral("SELECT INVNUM FROM %1 WHERE %2 = (SELECT MAX(%2) FROM %1)")
-                              .arg(table, outgoing ? QStringLiteral("LETID") : QStringLiteral("LETVHID")));
+    const QString newest = m_fx.archive().scalar(
+        QStringLiteral("SELECT INVNUM FROM %1 WHERE %2 = (SELECT MAX(%2) FROM %1)")
+            .arg(table, outgoing ? QStringLiteral("LETID") : QStringLiteral("LETVHID")));
     QCOMPARE(newest.toInt(), saved);
     if (!date.isValid()) {
         // The cursor stays on the saved letter.
@@ -262,7 +236,7 @@ void TestLetters::numbers() {
 
 // A program left running over New Year adds the new year's letters.
 void TestLetters::letterYearOverNewYear() {
-    m_archive->exec(
+    m_fx.archive().exec(
         QStringLiteral("INSERT INTO LETTERISH (BUILDID, INVNUM, DATA) VALUES (1, 9, '2008-12-01')"));
     auto form = start();
     QVERIFY(form);
@@ -285,7 +259,7 @@ void TestLetters::letterYearOverNewYear() {
 }
 
 void TestLetters::anotherClerkTookTheNumber() {
-    m_archive->exec(QStringLiteral(
+    m_fx.archive().exec(QStringLiteral(
         "INSERT INTO LETTERISH (LETID, BUILDID, INVNUM, DATA) VALUES (1, 1, 1, '2008-02-01')"));
     auto form = start();
     QVERIFY(form);
@@ -295,7 +269,7 @@ void TestLetters::anotherClerkTookTheNumber() {
     ds->fieldByName(QStringLiteral("WHOM"))->setValue(QStringLiteral("Заказчику"));
     // Another clerk posts the same number while this one saves.
     ds->beforePost = [this](DataSet& d) {
-        m_archive->exec(
+        m_fx.archive().exec(
             QStringLiteral(
                 "INSERT INTO LETTERISH (BUILDID, INVNUM, DATA, WHOM) VALUES (3, %1, '2008-05-05', 'Другой')")
                 .arg(d.fieldByName(QStringLiteral("INVNUM"))->asInteger()));
@@ -305,9 +279,9 @@ void TestLetters::anotherClerkTookTheNumber() {
     ds->beforePost = nullptr;
     QCOMPARE((*m_ui)->calls().last().text, QStringLiteral("Номер 2 уже занят, присвоен номер 3"));
     QCOMPARE(form->EditMode(), emBrowse);
-    QCOMPARE(m_archive->scalar("SELECT INVNUM FROM LETTERISH WHERE TRIM(WHOM) = 'Заказчику'"),
+    QCOMPARE(m_fx.archive().scalar("SELECT INVNUM FROM LETTERISH WHERE TRIM(WHOM) = 'Заказчику'"),
              QStringLiteral("3"));
-    QCOMPARE(m_archive->scalar("SELECT COUNT(DISTINCT INVNUM) FROM LETTERISH"), QStringLiteral("3"));
+    QCOMPARE(m_fx.archive().scalar("SELECT COUNT(DISTINCT INVNUM) FROM LETTERISH"), QStringLiteral("3"));
     QCOMPARE(TrimTrailingBlanks(ds->fieldByName(QStringLiteral("WHOM"))->asString()),
              QStringLiteral("Заказчику"));
 }
@@ -318,7 +292,7 @@ void TestLetters::changeOntoATakenNumber() {
           "'2008-02-01')",
           "INSERT INTO LETTERVH (LETVHID, BUILDID, INVNUM, DATE_RECIVE) VALUES (2, 3, 2, '2008-03-01')",
           "INSERT INTO LETTERVH (LETVHID, BUILDID, INVNUM, DATE_RECIVE) VALUES (3, 1, 2, '2007-03-01')"})
-        m_archive->exec(QString::fromUtf8(sql));
+        m_fx.archive().exec(QString::fromUtf8(sql));
     auto form = start();
     QVERIFY(form);
     page(*form, pgLettersIn, ekLetterIn);
@@ -331,13 +305,13 @@ void TestLetters::changeOntoATakenNumber() {
     QCOMPARE((*m_ui)->calls().last().text, QStringLiteral("Номер письма 2 за 2008 год уже занят!"));
     QCOMPARE(ds->state(), DataSetState::Edit);
     QCOMPARE(form->EditMode(), emChange);
-    QCOMPARE(m_archive->scalar("SELECT INVNUM FROM LETTERVH WHERE LETVHID = 1"), QStringLiteral("1"));
+    QCOMPARE(m_fx.archive().scalar("SELECT INVNUM FROM LETTERVH WHERE LETVHID = 1"), QStringLiteral("1"));
     // A number of another year is free.
     ds->fieldByName(QStringLiteral("INVNUM"))->setValue(5);
     (*m_ui)->expectMessage(); // the scan lookup
     trigger(*form, "Сохранить изменения");
     QCOMPARE(form->EditMode(), emBrowse);
-    QCOMPARE(m_archive->scalar("SELECT INVNUM FROM LETTERVH WHERE LETVHID = 1"), QStringLiteral("5"));
+    QCOMPARE(m_fx.archive().scalar("SELECT INVNUM FROM LETTERVH WHERE LETVHID = 1"), QStringLiteral("5"));
 }
 
 void TestLetters::objectCode_data() {
@@ -369,16 +343,18 @@ void TestLetters::objectCode() {
     QCOMPARE((*m_ui)->calls().last().icon, MessageIcon::Critical);
     QCOMPARE(letters(*form, outgoing)->state(), DataSetState::Insert);
     QCOMPARE(object->text(), code);
-    QCOMPARE(m_archive->scalar(outgoing ? "SELECT COUNT(*) FROM LETTERISH" : "SELECT COUNT(*) FROM LETTERVH"),
-             QStringLiteral("0"));
+    QCOMPARE(
+        m_fx.archive().scalar(outgoing ? "SELECT COUNT(*) FROM LETTERISH" : "SELECT COUNT(*) FROM LETTERVH"),
+        QStringLiteral("0"));
     // With a good code it saves.
     object->setText(QStringLiteral("12"));
     if (!outgoing)
         (*m_ui)->expectMessage();
     trigger(*form, "Сохранить изменения");
     QCOMPARE(form->EditMode(), emBrowse);
-    QCOMPARE(m_archive->scalar(outgoing ? "SELECT BUILDID FROM LETTERISH" : "SELECT BUILDID FROM LETTERVH"),
-             QStringLiteral("3"));
+    QCOMPARE(
+        m_fx.archive().scalar(outgoing ? "SELECT BUILDID FROM LETTERISH" : "SELECT BUILDID FROM LETTERVH"),
+        QStringLiteral("3"));
 }
 
 // -------------------------------------------------------- letter from template
@@ -412,7 +388,7 @@ void TestLetters::letterFromTemplate() {
     QFETCH(QString, fileName);
     QFETCH(QString, heading);
     QDir().mkpath(root() + QStringLiteral("012_Школа/Исходящие/Документы_2007"));
-    m_archive->exec(
+    m_fx.archive().exec(
         QStringLiteral(
             "INSERT INTO LETTERISH (LETID, BUILDID, SHIFRPODR, SHIFRNOM, INVNUM, DATA, WHOM) "
             "VALUES (1, %1, 12, (SELECT BKEY FROM BUILDS WHERE BUILDID = %1), 5, '2007-03-05', '%2')")
@@ -437,7 +413,8 @@ void TestLetters::letterFromTemplate() {
     QVERIFY(document.contains(heading));
     QVERIFY(document.contains(QStringLiteral(">05.03.2007</w:t>")));
     QVERIFY(document.contains(QStringLiteral(">12-%1-5</w:t>").arg(buildId == 1 ? 702 : 12)));
-    QCOMPARE(m_archive->scalar("SELECT TRIM(W_FILE) FROM LETTERISH WHERE LETID = 1"), QStringLiteral("+"));
+    QCOMPARE(m_fx.archive().scalar("SELECT TRIM(W_FILE) FROM LETTERISH WHERE LETID = 1"),
+             QStringLiteral("+"));
     QCOMPARE(int(ds->fieldByName(QStringLiteral("LETID"))->asInteger()), 1);
     // Once more: the file is there.
     (*m_ui)->expectMessage();
@@ -461,7 +438,7 @@ void TestLetters::letterFromTemplateFailures() {
     QFETCH(int, buildId);
     QFETCH(QString, missing);
     QFETCH(QString, text);
-    const QString templ = m_dir.filePath(QStringLiteral("templates/Бланк письма-Кварцелит-1.docx"));
+    const QString templ = m_fx.filePath(QStringLiteral("templates/Бланк письма-Кварцелит-1.docx"));
     const QString kept = templ + QStringLiteral(".kept");
     if (missing == u"template") {
         QDir().mkpath(root() + QStringLiteral("702_Завод/Исходящие/Документы_2009"));
@@ -469,7 +446,7 @@ void TestLetters::letterFromTemplateFailures() {
     } else if (!missing.isEmpty()) {
         QVERIFY(QDir(root() + missing).removeRecursively());
     }
-    m_archive->exec(
+    m_fx.archive().exec(
         QStringLiteral(
             "INSERT INTO LETTERISH (LETID, BUILDID, SHIFRPODR, SHIFRNOM, INVNUM, DATA, WHOM) "
             "VALUES (1, %1, 1, (SELECT BKEY FROM BUILDS WHERE BUILDID = %1), 2, '2009-01-05', 'Кому')")
@@ -486,7 +463,7 @@ void TestLetters::letterFromTemplateFailures() {
     QCOMPARE((*m_ui)->calls().last().kind, Kind::Error);
     QVERIFY2((*m_ui)->calls().last().text.contains(text) || (*m_ui)->calls().last().details.contains(text),
              qPrintable((*m_ui)->calls().last().text));
-    QCOMPARE(m_archive->scalar("SELECT COALESCE(TRIM(W_FILE), '') FROM LETTERISH WHERE LETID = 1"),
+    QCOMPARE(m_fx.archive().scalar("SELECT COALESCE(TRIM(W_FILE), '') FROM LETTERISH WHERE LETID = 1"),
              QString());
     // No folder was made for the year.
     if (missing != u"template")
@@ -512,7 +489,7 @@ void TestLetters::attachLetter() {
     QFETCH(QString, stored);
     const QString drafts = m_store.filePath(QStringLiteral("drafts"));
     touch(drafts + QStringLiteral("/скан письма.pdf"), "%PDF-1.4 letter");
-    m_archive->exec(
+    m_fx.archive().exec(
         QStringLiteral("INSERT INTO LETTERISH (LETID, BUILDID, SHIFRPODR, SHIFRNOM, INVNUM, DATA, WHOM) "
                        "VALUES (1, 1, 3, 702, 4, '2007-10-10', 'Кому')"));
     auto form = start();
@@ -541,9 +518,10 @@ void TestLetters::attachLetter() {
     QFile copy(target);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 letter"));
-    QCOMPARE(m_archive->scalar("SELECT TRIM(DIRECTORY) FROM LETTERISH WHERE LETID = 1"),
+    QCOMPARE(m_fx.archive().scalar("SELECT TRIM(DIRECTORY) FROM LETTERISH WHERE LETID = 1"),
              QDir::toNativeSeparators(target));
-    QCOMPARE(m_archive->scalar("SELECT TRIM(W_FILE) FROM LETTERISH WHERE LETID = 1"), QStringLiteral("+"));
+    QCOMPARE(m_fx.archive().scalar("SELECT TRIM(W_FILE) FROM LETTERISH WHERE LETID = 1"),
+             QStringLiteral("+"));
     QVERIFY(QFile::exists(drafts + QStringLiteral("/скан письма.pdf")));
 }
 
@@ -609,14 +587,15 @@ void TestLetters::fileViews() {
     if (noBuild)
         QDir(root() + QStringLiteral("702_Завод")).removeRecursively();
     // Each starts marked: a failed lookup clears the mark.
-    m_archive->exec(
+    m_fx.archive().exec(
         QStringLiteral("INSERT INTO LETTERISH (LETID, BUILDID, SHIFRPODR, SHIFRNOM, INVNUM, DATA, W_FILE) "
                        "VALUES (1, 1, 1, 702, 5, '2008-03-03', '+')"));
-    m_archive->exec(
+    m_fx.archive().exec(
         QStringLiteral("INSERT INTO LETTERVH (LETVHID, BUILDID, SHIFRNOM_VH, INVNUM, DATE_RECIVE, W_FILE) "
                        "VALUES (1, 1, 702, 5, '2008-03-03', '+')"));
-    m_archive->exec(QStringLiteral("INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM, W_FILE) "
-                                   "VALUES (1, 1, '2008-01-10', '1', 'Протокол', 5, '+')"));
+    m_fx.archive().exec(
+        QStringLiteral("INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM, W_FILE) "
+                       "VALUES (1, 1, '2008-01-10', '1', 'Протокол', 5, '+')"));
     auto form = start();
     QVERIFY(form);
     const int kind = pageIndex == pgLettersOut  ? ekLetterOut
@@ -637,7 +616,7 @@ void TestLetters::fileViews() {
     const char* table = pageIndex == pgLettersOut  ? "LETTERISH"
                         : pageIndex == pgLettersIn ? "LETTERVH"
                                                    : "PROTOCOLS";
-    QCOMPARE(m_archive->scalar(
+    QCOMPARE(m_fx.archive().scalar(
                  QStringLiteral("SELECT COALESCE(TRIM(W_FILE), '') FROM %1").arg(QLatin1String(table))),
              mark);
 }
@@ -649,7 +628,7 @@ void TestLetters::lettersOfAYear() {
          {"INSERT INTO LETTERISH (LETID, BUILDID, INVNUM, DATA) VALUES (1, 1, 1, '2007-02-01')",
           "INSERT INTO LETTERISH (LETID, BUILDID, INVNUM, DATA) VALUES (2, 3, 2, '2007-12-31')",
           "INSERT INTO LETTERISH (LETID, BUILDID, INVNUM, DATA) VALUES (3, 1, 1, '2008-01-01')"})
-        m_archive->exec(QString::fromUtf8(sql));
+        m_fx.archive().exec(QString::fromUtf8(sql));
     auto form = start();
     QVERIFY(form);
     page(*form, pgLettersOut, ekLetterOut);
@@ -682,21 +661,21 @@ void TestLetters::orders() {
     panel->Num->setText(QStringLiteral("1a"));
     panel->Name->setText(QStringLiteral("О порядке"));
     panel->OkBtn->click();
-    QCOMPARE(m_archive->scalar("SELECT COUNT(*) FROM PRIKAZ"), QStringLiteral("0"));
+    QCOMPARE(m_fx.archive().scalar("SELECT COUNT(*) FROM PRIKAZ"), QStringLiteral("0"));
     panel->Num->setText(QStringLiteral("7"));
     panel->OkBtn->click();
     panel->Content->setPlainText(QStringLiteral("Текст"));
     panel->OkBtn->click();
-    QCOMPARE(m_archive->scalar("SELECT COUNT(*) FROM PRIKAZ"), QStringLiteral("1"));
-    QCOMPARE(m_archive->scalar("SELECT TRIM(CAST(CONTENT AS VARCHAR(100))) FROM PRIKAZ"),
+    QCOMPARE(m_fx.archive().scalar("SELECT COUNT(*) FROM PRIKAZ"), QStringLiteral("1"));
+    QCOMPARE(m_fx.archive().scalar("SELECT TRIM(CAST(CONTENT AS VARCHAR(100))) FROM PRIKAZ"),
              QStringLiteral("Текст"));
-    QCOMPARE(panel->Id->text(), m_archive->scalar("SELECT ID FROM PRIKAZ"));
+    QCOMPARE(panel->Id->text(), m_fx.archive().scalar("SELECT ID FROM PRIKAZ"));
     // "Добавить" again starts another order.
     panel->AddBtn->click();
     QVERIFY(panel->Num->text().isEmpty());
     panel->Num->setText(QStringLiteral("8"));
     panel->OkBtn->click();
-    QCOMPARE(m_archive->scalar("SELECT COUNT(*) FROM PRIKAZ"), QStringLiteral("2"));
+    QCOMPARE(m_fx.archive().scalar("SELECT COUNT(*) FROM PRIKAZ"), QStringLiteral("2"));
 }
 
 // Two programs register 200 outgoing letters each at once in one archive on

@@ -3,13 +3,10 @@
 // window with that folder and the inventory number, and the same window is
 // used again; a note without a folder opens nothing.
 
+#include "ArchiveFixture.h"
 #include "ScriptedInteraction.h"
-#include "TempDatabase.h"
 #include "TestMain.h"
 
-#include "app/ArchiveCore.h"
-#include "app/LoginForm.h"
-#include "app/RegistrySettings.h"
 #include "data/DataMod.h"
 #include "mail/ArchiveRarForm.h"
 #include "ui/main/ArchiveMailHook.h"
@@ -17,8 +14,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestArchiveMailCommand : public QObject {
@@ -29,15 +24,9 @@ private Q_SLOTS:
 };
 
 void TestArchiveMailCommand::commandOnTheNotesPage() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    TRegistrySettings::OpenStore()->clear();
-    TempDatabase archive(QStringLiteral("archive.fdb"));
-    TempDatabase sprav(QStringLiteral("sprav.fdb"));
-    QVERIFY2(archive.isValid(), qPrintable(archive.errorString()));
-    archive.runScriptFile(QStringLiteral("archive.sql"));
-    sprav.runScriptFile(QStringLiteral("sprav.sql"));
-    const QString share = dir.filePath(QStringLiteral("share"));
+    ArchiveFixture fx;
+    QVERIFY(fx.create());
+    const QString share = fx.filePath(QStringLiteral("share"));
     for (const QString& sql : {
              QStringLiteral("INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 7, 'Цех')"),
              QStringLiteral("INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (2, 8, 'Пустая')"),
@@ -55,24 +44,12 @@ void TestArchiveMailCommand::commandOnTheNotesPage() {
                  "UPDATE OR INSERT INTO DBPARAMS (PARAM, NAME) VALUES (2, 'store') MATCHING (PARAM)"),
              QStringLiteral("UPDATE OR INSERT INTO DBPARAMS (PARAM, NAME) VALUES (3, 'ПЗ') MATCHING (PARAM)"),
          })
-        archive.exec(sql);
+        fx.archive().exec(sql);
     const QString folder = share + QStringLiteral("/store/007_Цех/12-Р_Корпус/ПЗ/5678_Записка");
     QVERIFY(QDir().mkpath(folder));
-    QFile ini(dir.filePath(QStringLiteral("archive.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[Main]\ndatabasename_archive=%1\ndatabasename_sprav=%2\n")
-                  .arg(archive.path(), sprav.path())
-                  .toUtf8());
-    ini.close();
 
     ScriptedInteractionScope ui;
-    TArchiveCore::Instance().Initialize(dir.filePath(QStringLiteral("archive")), {});
-    ui->expectDialog([](QDialog& dialog) {
-        auto& login = dynamic_cast<TLoginForm&>(dialog);
-        login.SetUserName(QStringLiteral("ARCHOP"));
-        login.SetPassword(QStringLiteral("fadqeo"));
-        return int(QDialog::Accepted);
-    });
+    fx.prepareLogin(ui.service());
     TMainForm form;
     QCOMPARE(form.Startup(), -1);
     QAction* command = form.MenuItem(QStringLiteral("Заархивировать и отправить по  e-mail"));

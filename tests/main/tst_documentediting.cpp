@@ -6,13 +6,11 @@
 // chief engineer of a project, the assignment of a file to an estimate, and
 // the letters while their own part is missing.
 
+#include "ArchiveFixture.h"
 #include "ScriptedInteraction.h"
-#include "TempDatabase.h"
 #include "TestMain.h"
 
 #include "app/ArchiveCore.h"
-#include "app/LoginForm.h"
-#include "app/RegistrySettings.h"
 #include "data/DataMod.h"
 #include "db/RTables.h"
 #include "ui/controls/RGrids.h"
@@ -27,12 +25,11 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -54,7 +51,6 @@ class TestDocumentEditing : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -86,91 +82,63 @@ private:
     DataSet* dataSetOfKind(TMainForm& form, int kind);
     int count(const QString& table);
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TempDatabase> m_archive;
-    std::unique_ptr<TempDatabase> m_sprav;
+    ArchiveFixture m_fx;
     std::unique_ptr<ScriptedInteractionScope> m_ui;
 };
-
-void TestDocumentEditing::initTestCase() {
-    QVERIFY(m_dir.isValid());
-}
 
 // Build 12 with three projects: "Корпус" with documents of every kind,
 // "Склад" with one note and one estimate, "Пустой" with none; build 20
 // without projects. Inventory numbers are highest in the other projects, so
 // that a new number is seen to come from the whole table.
 void TestDocumentEditing::init() {
-    TRegistrySettings::OpenStore()->clear();
-    m_archive = std::make_unique<TempDatabase>(QStringLiteral("archive.fdb"));
-    m_sprav = std::make_unique<TempDatabase>(QStringLiteral("sprav.fdb"));
-    QVERIFY2(m_archive->isValid(), qPrintable(m_archive->errorString()));
-    QVERIFY2(m_sprav->isValid(), qPrintable(m_sprav->errorString()));
-    m_archive->runScriptFile(QStringLiteral("archive.sql"));
-    m_sprav->runScriptFile(QStringLiteral("sprav.sql"));
-    for (const char* sql :
-         {"INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 12, 'Стройка 12')",
-          "INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (2, 20, 'Стройка без проектов')",
-          "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, '3', 'Р', "
-          "'Корпус', 'F')",
-          "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (2, 1, '4', 'П', "
-          "'Склад', 'F')",
-          "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (3, 1, '5', 'Р', "
-          "'Пустой', 'F')",
-          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE, LOCATION, LOC_FIO, DATE_VYD) "
-          "VALUES (1, 1, 5, 'ПЗ', 'Вторая', 7, 'Иванов И.И.', '2026-05-01')",
-          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE) VALUES (2, 1, 4, 'ОВ', 'Первая')",
-          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE) VALUES (3, 2, 9, 'ПЗ', 'Склада')",
-          "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER, SMETA) VALUES (1, 1, 3, '5', 'Смета')",
-          "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER, SMETA) VALUES (2, 2, 8, '6', 'Смета склада')",
-          "INSERT INTO SMETS2 (SMETID, PROJID, SNOMER, SMETA) VALUES (3, 1, '7', 'Без номера')",
-          "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, NOMENCLATURA, MARKA, NOMER) "
-          "VALUES (1, 1, 2, 'Комплект', 'АР', 'АР', 1)",
-          "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, NOMENCLATURA, MARKA) "
-          "VALUES (2, 1, 6, 'Второй', 'КЖ', 'КЖ')",
-          "INSERT INTO LISTS (LISTID, DRAFTID, LKEY, NAME) VALUES (1, 1, 1, 'Лист 1')",
-          "INSERT INTO D2POSIT (POSITID, PROJID, INVNUM, NAZNACH, POSIT, NAME) VALUES (1, 1, 4, 'ОВ', '1', "
-          "'Бак')",
-          "INSERT INTO DRAFTS2 (DRAFT2ID, POSITID, NUM, OBOZN1, NAME) VALUES (1, 1, 3, 'А', 'Чертеж')",
-          "INSERT INTO LETTERISH (LETID, BUILDID, INVNUM, DATA, NAME) VALUES (1, 1, 1, '2026-02-01', "
-          "'Письмо')",
-          "INSERT INTO LETTERVH (LETVHID, BUILDID, INVNUM, DATE_RECIVE, CONTENTS_VH) "
-          "VALUES (1, 1, 1, '2026-04-01', 'Входящее')",
-          "INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM) "
-          "VALUES (1, 1, '2026-01-10', '1', 'Протокол', 2)"})
-        m_archive->exec(QString::fromUtf8(sql));
-    m_sprav->exec(QStringLiteral("INSERT INTO SOTRUD (SOTRID, TABNOM, FIO) VALUES (7, 70, 'Иванов И.И.')"));
-    m_sprav->exec(
+    QVERIFY(m_fx.create(
+        {"INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 12, 'Стройка 12')",
+         "INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (2, 20, 'Стройка без проектов')",
+         "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, '3', 'Р', "
+         "'Корпус', 'F')",
+         "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (2, 1, '4', 'П', "
+         "'Склад', 'F')",
+         "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (3, 1, '5', 'Р', "
+         "'Пустой', 'F')",
+         "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE, LOCATION, LOC_FIO, DATE_VYD) "
+         "VALUES (1, 1, 5, 'ПЗ', 'Вторая', 7, 'Иванов И.И.', '2026-05-01')",
+         "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE) VALUES (2, 1, 4, 'ОВ', 'Первая')",
+         "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE) VALUES (3, 2, 9, 'ПЗ', 'Склада')",
+         "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER, SMETA) VALUES (1, 1, 3, '5', 'Смета')",
+         "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER, SMETA) VALUES (2, 2, 8, '6', 'Смета склада')",
+         "INSERT INTO SMETS2 (SMETID, PROJID, SNOMER, SMETA) VALUES (3, 1, '7', 'Без номера')",
+         "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, NOMENCLATURA, MARKA, NOMER) "
+         "VALUES (1, 1, 2, 'Комплект', 'АР', 'АР', 1)",
+         "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, NOMENCLATURA, MARKA) "
+         "VALUES (2, 1, 6, 'Второй', 'КЖ', 'КЖ')",
+         "INSERT INTO LISTS (LISTID, DRAFTID, LKEY, NAME) VALUES (1, 1, 1, 'Лист 1')",
+         "INSERT INTO D2POSIT (POSITID, PROJID, INVNUM, NAZNACH, POSIT, NAME) VALUES (1, 1, 4, 'ОВ', '1', "
+         "'Бак')",
+         "INSERT INTO DRAFTS2 (DRAFT2ID, POSITID, NUM, OBOZN1, NAME) VALUES (1, 1, 3, 'А', 'Чертеж')",
+         "INSERT INTO LETTERISH (LETID, BUILDID, INVNUM, DATA, NAME) VALUES (1, 1, 1, '2026-02-01', "
+         "'Письмо')",
+         "INSERT INTO LETTERVH (LETVHID, BUILDID, INVNUM, DATE_RECIVE, CONTENTS_VH) "
+         "VALUES (1, 1, 1, '2026-04-01', 'Входящее')",
+         "INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM) "
+         "VALUES (1, 1, '2026-01-10', '1', 'Протокол', 2)"}));
+    m_fx.sprav().exec(
+        QStringLiteral("INSERT INTO SOTRUD (SOTRID, TABNOM, FIO) VALUES (7, 70, 'Иванов И.И.')"));
+    m_fx.sprav().exec(
         QStringLiteral("INSERT INTO GIP (GIPID, NAME, FULLNAME) VALUES (4, 'Петров', 'Петров П.П.')"));
-    QFile ini(m_dir.filePath(QStringLiteral("archive.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[Main]\ndatabasename_archive=%1\ndatabasename_sprav=%2\n")
-                  .arg(m_archive->path(), m_sprav->path())
-                  .toUtf8());
-    ini.close();
     m_ui = std::make_unique<ScriptedInteractionScope>();
 }
 
 void TestDocumentEditing::cleanup() {
     m_ui.reset();
-    m_archive.reset();
-    m_sprav.reset();
+    m_fx.reset();
 }
 
 std::unique_ptr<TMainForm> TestDocumentEditing::start() {
-    TArchiveCore::Instance().Initialize(m_dir.filePath(QStringLiteral("archive")), {});
-    (*m_ui)->expectDialog([](QDialog& dialog) {
-        auto& login = dynamic_cast<TLoginForm&>(dialog);
-        login.SetUserName(QStringLiteral("ARCHOP"));
-        login.SetPassword(QStringLiteral("fadqeo"));
-        return int(QDialog::Accepted);
+    auto form = m_fx.startMainForm(m_ui->service(), {}, [](TMainForm& f) {
+        f.Today = [] {
+            return kToday;
+        };
     });
-    auto form = std::make_unique<TMainForm>();
-    form->Today = [] {
-        return kToday;
-    };
-    if (form->Startup() != -1)
-        return nullptr;
     (*m_ui)->clear();
     return form;
 }
@@ -193,7 +161,7 @@ DataSet* TestDocumentEditing::dataSetOfKind(TMainForm& form, int kind) {
 }
 
 int TestDocumentEditing::count(const QString& table) {
-    return m_archive->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+    return m_fx.archive().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
 }
 
 // ------------------------------------------------------------------------ add
@@ -311,7 +279,7 @@ void TestDocumentEditing::refusals() {
     QFETCH(QString, message);
     QFETCH(bool, error);
     if (setup == u"no builds")
-        m_archive->exec(QStringLiteral("DELETE FROM BUILDS"));
+        m_fx.archive().exec(QStringLiteral("DELETE FROM BUILDS"));
     auto form = start();
     QVERIFY(form);
     TDM* dm = form->DM();
@@ -450,7 +418,7 @@ void TestDocumentEditing::changedRecordIsNotItsOwnDuplicate() {
     trigger(*form, "Сохранить изменения");
     QCOMPARE((*m_ui)->calls().size(), 0);
     QCOMPARE(form->EditMode(), emBrowse);
-    QCOMPARE(m_archive->scalar("SELECT TRIM(NACLAD) FROM NOTES WHERE NOTEID = 1"), QStringLiteral("Н-1"));
+    QCOMPARE(m_fx.archive().scalar("SELECT TRIM(NACLAD) FROM NOTES WHERE NOTEID = 1"), QStringLiteral("Н-1"));
 
     // The same for a drawing set: its own kind and mark are no duplicate.
     QVERIFY(form->SelectPage(pgDrafts));
@@ -459,7 +427,7 @@ void TestDocumentEditing::changedRecordIsNotItsOwnDuplicate() {
     dm->qDrafts()->fieldByName(QStringLiteral("NACLAD"))->setValue(QStringLiteral("Н-2"));
     trigger(*form, "Сохранить изменения");
     QCOMPARE((*m_ui)->calls().size(), 0);
-    QCOMPARE(m_archive->scalar("SELECT NACLAD FROM DRAFTS WHERE DRAFTID = 1"), QStringLiteral("Н-2"));
+    QCOMPARE(m_fx.archive().scalar("SELECT NACLAD FROM DRAFTS WHERE DRAFTID = 1"), QStringLiteral("Н-2"));
 }
 
 void TestDocumentEditing::changingASetStartsItsSendDateToday() {
@@ -475,7 +443,7 @@ void TestDocumentEditing::changingASetStartsItsSendDateToday() {
     QCOMPARE(drafts->state(), DataSetState::Edit);
     QCOMPARE(drafts->fieldByName(QStringLiteral("DATE_OTPR"))->value().toDate(), kToday);
     trigger(*form, "Отменить изменения");
-    QVERIFY(m_archive->scalar("SELECT DATE_OTPR FROM DRAFTS WHERE DRAFTID = 1").isNull());
+    QVERIFY(m_fx.archive().scalar("SELECT DATE_OTPR FROM DRAFTS WHERE DRAFTID = 1").isNull());
 }
 
 void TestDocumentEditing::orphanSheetRefused() {
@@ -506,7 +474,7 @@ void TestDocumentEditing::orphanSheetRefused() {
 }
 
 void TestDocumentEditing::failedProjectSaveShown() {
-    m_archive->exec(QStringLiteral("ALTER TABLE PROJECTS ADD CONSTRAINT CHK_PKEY CHECK (PKEY <> 'X')"));
+    m_fx.archive().exec(QStringLiteral("ALTER TABLE PROJECTS ADD CONSTRAINT CHK_PKEY CHECK (PKEY <> 'X')"));
     auto form = start();
     QVERIFY(form);
     TMainView& v = form->View();
@@ -534,7 +502,7 @@ void TestDocumentEditing::failedProjectSaveShown() {
     trigger(*form, "Сохранить изменения");
     QCOMPARE(form->EditMode(), emBrowse);
     QCOMPARE(projects->fieldByName(QStringLiteral("PNAME"))->asString(), QStringLiteral("Новый корпус"));
-    QCOMPARE(m_archive->scalar("SELECT BUILDID FROM PROJECTS WHERE PKEY = '9'"), QStringLiteral("1"));
+    QCOMPARE(m_fx.archive().scalar("SELECT BUILDID FROM PROJECTS WHERE PKEY = '9'"), QStringLiteral("1"));
     QVERIFY(v.DetPanProj->isHidden());
     QVERIFY(v.Notebook->isEnabled() && v.PrjGrid->isEnabled() && v.PanelBuild->isEnabled());
 }
@@ -555,7 +523,7 @@ void TestDocumentEditing::projectWithChiefEngineerAndOldFlag() {
     QCOMPARE(projects->fieldByName(QStringLiteral("ISOLD"))->asString(), QStringLiteral("T"));
     trigger(*form, "Сохранить изменения");
     QCOMPARE(form->EditMode(), emBrowse);
-    QCOMPARE(m_archive->scalar("SELECT GIP || ISOLD FROM PROJECTS WHERE PROJID = 3"),
+    QCOMPARE(m_fx.archive().scalar("SELECT GIP || ISOLD FROM PROJECTS WHERE PROJID = 3"),
              QStringLiteral("ПетровT"));
 
     // Cancelled, the dialog leaves the project as it was.
@@ -647,11 +615,11 @@ void TestDocumentEditing::clearDebtTwice() {
     const QString issue =
         QStringLiteral("SELECT COALESCE(LOCATION, 0) || '/' || COALESCE(TRIM(LOC_FIO), '-') || '/' || "
                        "COALESCE(CAST(DATE_VYD AS VARCHAR(10)), '-') FROM NOTES WHERE NOTEID = 1");
-    QCOMPARE(m_archive->scalar(issue), QStringLiteral("7/Иванов И.И./2026-05-01"));
+    QCOMPARE(m_fx.archive().scalar(issue), QStringLiteral("7/Иванов И.И./2026-05-01"));
     for (int time = 0; time < 2; ++time) {
         clear->trigger();
         QCOMPARE((*m_ui)->calls().size(), 0);
-        QCOMPARE(m_archive->scalar(issue), QStringLiteral("0/-/-"));
+        QCOMPARE(m_fx.archive().scalar(issue), QStringLiteral("0/-/-"));
         QCOMPARE(form->DM()->qNotes()->state(), DataSetState::Browse);
         QCOMPARE(form->DM()->qNotes()->fieldByName(QStringLiteral("NOTEID"))->asInteger(), 1);
     }
@@ -679,7 +647,7 @@ void TestDocumentEditing::noteIssueWhileAddingRunsTheChecks() {
     (*m_ui)->expectDialog([](QDialog&) { return int(QDialog::Accepted); });
     form->View().PanelNotes->LocFioBtn->click();
     QCOMPARE(count(QStringLiteral("NOTES")), rows + 1);
-    QCOMPARE(m_archive->scalar("SELECT LOCATION FROM NOTES WHERE NOTE = 'Третья'"), QStringLiteral("7"));
+    QCOMPARE(m_fx.archive().scalar("SELECT LOCATION FROM NOTES WHERE NOTE = 'Третья'"), QStringLiteral("7"));
     trigger(*form, "Сохранить изменения");
     QCOMPARE(form->EditMode(), emBrowse);
     QCOMPARE(count(QStringLiteral("NOTES")), rows + 1);
@@ -724,11 +692,11 @@ void TestDocumentEditing::assignSmetFile() {
     if (!saved)
         QVERIFY2((*m_ui)->last().text.contains(QStringLiteral("255")), qPrintable((*m_ui)->last().text));
     QCOMPARE(smets->state(), DataSetState::Browse);
-    QCOMPARE(
-        m_archive->scalar(QStringLiteral("SELECT INVNUM || '/' || PROJID || '/' || COALESCE(DIRECTORY, '-') "
-                                         "FROM SMETS2 WHERE SMETID = %1")
-                              .arg(smetId)),
-        stored);
+    QCOMPARE(m_fx.archive().scalar(
+                 QStringLiteral("SELECT INVNUM || '/' || PROJID || '/' || COALESCE(DIRECTORY, '-') "
+                                "FROM SMETS2 WHERE SMETID = %1")
+                     .arg(smetId)),
+             stored);
     QCOMPARE(smets->fieldByName(QStringLiteral("SMETID"))->asInteger(), smetId);
 }
 
@@ -759,7 +727,7 @@ void TestDocumentEditing::lettersWithoutTheirPart() {
     v.PanelISH->SaveBtn->click();
     QCOMPARE(form->EditMode(), emBrowse);
     QVERIFY(v.PanelISH->SaveBtn->isHidden());
-    QCOMPARE(m_archive->scalar("SELECT TRIM(WHOM) FROM LETTERISH WHERE LETID = 1"),
+    QCOMPARE(m_fx.archive().scalar("SELECT TRIM(WHOM) FROM LETTERISH WHERE LETID = 1"),
              QStringLiteral("Заказчику"));
 
     // And once the letters' part is there, the commands go to it.

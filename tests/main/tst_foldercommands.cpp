@@ -4,14 +4,12 @@
 // the folder of the current document, the presence check's refusal and the
 // check report's window.
 
+#include "ArchiveFixture.h"
 #include "ScriptedInteraction.h"
-#include "TempDatabase.h"
 #include "TestMain.h"
 
 #include "app/ArchiveCore.h"
 #include "app/DocumentStore.h"
-#include "app/LoginForm.h"
-#include "app/RegistrySettings.h"
 #include "data/DataMod.h"
 #include "ui/controls/RGrids.h"
 #include "ui/dialogs/ReportForm.h"
@@ -22,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -52,87 +49,63 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TMainForm> start(bool debug = false);
     void select(TMainForm& form, int page, int kind);
-    QString scalar(const QString& sql) { return m_archive->scalar(sql); }
+    QString scalar(const QString& sql) { return m_fx.archive().scalar(sql); }
 
-    QTemporaryDir m_dir;
+    ArchiveFixture m_fx;
     QTemporaryDir m_store;
-    std::unique_ptr<TempDatabase> m_archive;
-    std::unique_ptr<TempDatabase> m_sprav;
     std::unique_ptr<ScriptedInteractionScope> m_ui;
 };
 
 void TestFolderCommands::initTestCase() {
-    QVERIFY(m_dir.isValid());
     QVERIFY(m_store.isValid());
 }
 
 // Build 7 with the project 12-Р and a marked document of each kind; build 45
 // with the project 3-П.
 void TestFolderCommands::init() {
-    TRegistrySettings::OpenStore()->clear();
-    m_archive = std::make_unique<TempDatabase>(QStringLiteral("archive.fdb"));
-    m_sprav = std::make_unique<TempDatabase>(QStringLiteral("sprav.fdb"));
-    QVERIFY2(m_archive->isValid(), qPrintable(m_archive->errorString()));
-    QVERIFY2(m_sprav->isValid(), qPrintable(m_sprav->errorString()));
-    m_archive->runScriptFile(QStringLiteral("archive.sql"));
-    m_sprav->runScriptFile(QStringLiteral("sprav.sql"));
-    for (const char* sql :
-         {"INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 7, 'Завод')",
-          "INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (2, 45, 'Склад')",
-          "INSERT INTO PROJECTS (PROJID, BUILDID, BKEY, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, 7, '12', "
-          "'Р', "
-          "'Корпус', 'F')",
-          "INSERT INTO PROJECTS (PROJID, BUILDID, BKEY, PKEY, PKIND, PNAME, ISOLD) VALUES (3, 2, 45, '3', "
-          "'П', "
-          "'Склад', 'F')",
-          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE, W_FILE) VALUES (1, 1, 57, 'ПЗ', 'Записка', "
-          "'+')",
-          "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER, SMETA, W_FILE) VALUES (1, 1, 3, '5', 'Смета', "
-          "'+')",
-          "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, NOMENCLATURA, MARKA) VALUES (1, 1, 45, "
-          "'Комплект', "
-          "'АР', 'АР')",
-          "INSERT INTO LETTERISH (LETID, BUILDID, SHIFRNOM, INVNUM, DATA, NAME, W_FILE) VALUES (1, 1, 7, 1, "
-          "'2026-02-01', 'Письмо', '+')",
-          "INSERT INTO LETTERVH (LETVHID, BUILDID, SHIFRNOM_VH, INVNUM, DATE_RECIVE, CONTENTS_VH, W_FILE) "
-          "VALUES (1, 1, 7, 1, '2026-04-01', 'Входящее', '+')",
-          "INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM, W_FILE) VALUES (1, 1, "
-          "'2026-01-10', "
-          "'1', 'Протокол', 2, '+')"})
-        m_archive->exec(QString::fromUtf8(sql));
-    QFile ini(m_dir.filePath(QStringLiteral("archive.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[Main]\ndatabasename_archive=%1\ndatabasename_sprav=%2\n")
-                  .arg(m_archive->path(), m_sprav->path())
-                  .toUtf8());
-    ini.close();
+    QVERIFY(m_fx.create(
+        {"INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 7, 'Завод')",
+         "INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (2, 45, 'Склад')",
+         "INSERT INTO PROJECTS (PROJID, BUILDID, BKEY, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, 7, '12', "
+         "'Р', "
+         "'Корпус', 'F')",
+         "INSERT INTO PROJECTS (PROJID, BUILDID, BKEY, PKEY, PKIND, PNAME, ISOLD) VALUES (3, 2, 45, '3', "
+         "'П', "
+         "'Склад', 'F')",
+         "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE, W_FILE) VALUES (1, 1, 57, 'ПЗ', 'Записка', "
+         "'+')",
+         "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER, SMETA, W_FILE) VALUES (1, 1, 3, '5', 'Смета', "
+         "'+')",
+         "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, NOMENCLATURA, MARKA) VALUES (1, 1, 45, "
+         "'Комплект', "
+         "'АР', 'АР')",
+         "INSERT INTO LETTERISH (LETID, BUILDID, SHIFRNOM, INVNUM, DATA, NAME, W_FILE) VALUES (1, 1, 7, 1, "
+         "'2026-02-01', 'Письмо', '+')",
+         "INSERT INTO LETTERVH (LETVHID, BUILDID, SHIFRNOM_VH, INVNUM, DATE_RECIVE, CONTENTS_VH, W_FILE) "
+         "VALUES (1, 1, 7, 1, '2026-04-01', 'Входящее', '+')",
+         "INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM, W_FILE) VALUES (1, 1, "
+         "'2026-01-10', "
+         "'1', 'Протокол', 2, '+')"}));
     m_ui = std::make_unique<ScriptedInteractionScope>();
 }
 
 void TestFolderCommands::cleanup() {
     SetProjectChooser(nullptr);
     m_ui.reset();
-    m_archive.reset();
-    m_sprav.reset();
+    m_fx.reset();
     QDir(m_store.path()).removeRecursively();
     QDir().mkpath(m_store.path());
 }
 
 std::unique_ptr<TMainForm> TestFolderCommands::start(bool debug) {
     TArchiveCore& core = TArchiveCore::Instance();
-    core.Initialize(m_dir.filePath(QStringLiteral("archive")),
-                    debug ? QStringList{QStringLiteral("-debug")} : QStringList());
-    (*m_ui)->expectDialog([](QDialog& dialog) {
-        auto& login = dynamic_cast<TLoginForm&>(dialog);
-        login.SetUserName(QStringLiteral("ARCHOP"));
-        login.SetPassword(QStringLiteral("fadqeo"));
-        return int(QDialog::Accepted);
-    });
-    auto form = std::make_unique<TMainForm>();
-    form->Today = [] {
-        return QDate(2026, 6, 15);
-    };
-    if (form->Startup() != -1)
+    auto form = m_fx.startMainForm(
+        m_ui->service(), debug ? QStringList{QStringLiteral("-debug")} : QStringList(), [](TMainForm& f) {
+            f.Today = [] {
+                return QDate(2026, 6, 15);
+            };
+        });
+    if (!form)
         return nullptr;
     (*m_ui)->clear();
     core.SetArchiveParam(1, QDir::toNativeSeparators(m_store.path()));
@@ -162,7 +135,7 @@ void TestFolderCommands::hiddenCommandsInDebugModeOnly() {
     QCOMPARE(form->MenuItem(QStringLiteral("Корректировка данных СМЕТ и ПЗ"))->isVisible(), debug);
     QCOMPARE(form->ToolButton(QStringLiteral("ToolButton26"))->isVisible(), debug);
     // The shown commands work: the correction changes what it should.
-    m_archive->exec(QStringLiteral("UPDATE SMETS2 SET ABCNOMER = '1+' WHERE SMETID = 1"));
+    m_fx.archive().exec(QStringLiteral("UPDATE SMETS2 SET ABCNOMER = '1+' WHERE SMETID = 1"));
     if (debug) {
         form->MenuItem(QStringLiteral("Корректировка данных СМЕТ и ПЗ"))->trigger();
         QCOMPARE(scalar(QStringLiteral("SELECT ABCNOMER FROM SMETS2 WHERE SMETID = 1")), QStringLiteral("1"));
@@ -295,7 +268,7 @@ void TestFolderCommands::presenceCheckNeedsANote() {
 }
 
 void TestFolderCommands::checkReportWindow() {
-    m_archive->exec(QStringLiteral("INSERT INTO NOTES (NOTEID, PROJID, INVNUM) VALUES (2, 1, 57)"));
+    m_fx.archive().exec(QStringLiteral("INSERT INTO NOTES (NOTEID, PROJID, INVNUM) VALUES (2, 1, 57)"));
     auto form = start();
     QVERIFY(form);
     form->MenuItem(QStringLiteral("Проверка целостности"))->trigger();

@@ -3,13 +3,10 @@
 // page list on the listed document (the cascades reading the projects and
 // the page's list in between).
 
+#include "ArchiveFixture.h"
 #include "ScriptedInteraction.h"
-#include "TempDatabase.h"
 #include "TestMain.h"
 
-#include "app/ArchiveCore.h"
-#include "app/LoginForm.h"
-#include "app/RegistrySettings.h"
 #include "data/DataMod.h"
 #include "db/DataSource.h"
 #include "db/RTables.h"
@@ -18,9 +15,7 @@
 #include "ui/main/MainForm.h"
 
 #include <QAction>
-#include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 using platform::db::DataSet;
@@ -37,7 +32,6 @@ class TestInventoryHost : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -47,28 +41,14 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TMainForm> start();
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TempDatabase> m_archive;
-    std::unique_ptr<TempDatabase> m_sprav;
+    ArchiveFixture m_fx;
     std::unique_ptr<ScriptedInteractionScope> m_ui;
 };
-
-void TestInventoryHost::initTestCase() {
-    QVERIFY(m_dir.isValid());
-}
 
 // The window starts on the first build; every document listed belongs to
 // the second build's project.
 void TestInventoryHost::init() {
-    TRegistrySettings::OpenStore()->clear();
-    m_archive = std::make_unique<TempDatabase>(QStringLiteral("archive.fdb"));
-    m_sprav = std::make_unique<TempDatabase>(QStringLiteral("sprav.fdb"));
-    QVERIFY2(m_archive->isValid(), qPrintable(m_archive->errorString()));
-    QVERIFY2(m_sprav->isValid(), qPrintable(m_sprav->errorString()));
-    m_archive->runScriptFile(QStringLiteral("archive.sql"));
-    m_sprav->runScriptFile(QStringLiteral("sprav.sql"));
-    for (
-        const char* sql :
+    QVERIFY(m_fx.create(
         {"INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 12, 'Стройка 12')",
          "INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (2, 13, 'Стройка 13')",
          "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, '1', 'Р', "
@@ -90,34 +70,17 @@ void TestInventoryHost::init() {
          "INSERT INTO D2POSIT (POSITID, PROJID, INVNUM, NAZNACH, POSIT, NAME) VALUES (1, 3, 9, 'ОВ', '1', "
          "'Бак')",
          "INSERT INTO D2POSIT (POSITID, PROJID, INVNUM, NAZNACH, POSIT, NAME) VALUES (2, 3, 10, 'ОВ', '2', "
-         "'Насос')"})
-        m_archive->exec(QString::fromUtf8(sql));
-    QFile ini(m_dir.filePath(QStringLiteral("archive.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[Main]\ndatabasename_archive=%1\ndatabasename_sprav=%2\n")
-                  .arg(m_archive->path(), m_sprav->path())
-                  .toUtf8());
-    ini.close();
+         "'Насос')"}));
     m_ui = std::make_unique<ScriptedInteractionScope>();
 }
 
 void TestInventoryHost::cleanup() {
     m_ui.reset();
-    m_archive.reset();
-    m_sprav.reset();
+    m_fx.reset();
 }
 
 std::unique_ptr<TMainForm> TestInventoryHost::start() {
-    TArchiveCore::Instance().Initialize(m_dir.filePath(QStringLiteral("archive")), {});
-    (*m_ui)->expectDialog([](QDialog& dialog) {
-        auto& login = dynamic_cast<TLoginForm&>(dialog);
-        login.SetUserName(QStringLiteral("ARCHOP"));
-        login.SetPassword(QStringLiteral("fadqeo"));
-        return int(QDialog::Accepted);
-    });
-    auto form = std::make_unique<TMainForm>();
-    if (form->Startup() != -1)
-        return nullptr;
+    auto form = m_fx.startMainForm(m_ui->service());
     (*m_ui)->clear();
     return form;
 }

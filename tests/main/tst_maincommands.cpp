@@ -2,13 +2,11 @@
 // and mode, the detail toggles, the all-documents button, the builds button,
 // sorting by a column title and the dispatch of the view commands.
 
+#include "ArchiveFixture.h"
 #include "ScriptedInteraction.h"
-#include "TempDatabase.h"
 #include "TestMain.h"
 
 #include "app/ArchiveCore.h"
-#include "app/LoginForm.h"
-#include "app/RegistrySettings.h"
 #include "data/DataMod.h"
 #include "db/RTables.h"
 #include "ui/controls/RGrids.h"
@@ -22,11 +20,10 @@
 #include "widgets/DBWidgets.h"
 
 #include <QAction>
-#include <QFile>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,7 +37,6 @@ class TestMainCommands : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -66,63 +62,35 @@ private:
     // Records every hook of the window by name.
     void recordHooks(TMainForm& form);
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TempDatabase> m_archive;
-    std::unique_ptr<TempDatabase> m_sprav;
+    ArchiveFixture m_fx;
     std::unique_ptr<ScriptedInteractionScope> m_ui;
     QStringList m_ran;
 };
 
-void TestMainCommands::initTestCase() {
-    QVERIFY(m_dir.isValid());
-}
-
 void TestMainCommands::init() {
-    TRegistrySettings::OpenStore()->clear();
     m_ran.clear();
-    m_archive = std::make_unique<TempDatabase>(QStringLiteral("archive.fdb"));
-    m_sprav = std::make_unique<TempDatabase>(QStringLiteral("sprav.fdb"));
-    QVERIFY2(m_archive->isValid(), qPrintable(m_archive->errorString()));
-    QVERIFY2(m_sprav->isValid(), qPrintable(m_sprav->errorString()));
-    m_archive->runScriptFile(QStringLiteral("archive.sql"));
-    m_sprav->runScriptFile(QStringLiteral("sprav.sql"));
-    for (const char* sql :
-         {"INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 12, 'Стройка 12')",
-          "INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (2, 20, 'Стройка 20')",
-          "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, '3', 'Р', "
-          "'Корпус', 'F')",
-          "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (2, 2, '7', 'П', "
-          "'Склад', 'F')",
-          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NOTE, NKEY) VALUES (1, 1, 5, 'Вторая', 'ПЗ')",
-          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NOTE, NKEY) VALUES (2, 1, 4, 'Первая', 'ОВ')",
-          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NOTE, NKEY) VALUES (3, 2, 9, 'Склада', 'ПЗ')",
-          "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT) VALUES (1, 1, 1, 'Комплект без листов')"})
-        m_archive->exec(QString::fromUtf8(sql));
-    QFile ini(m_dir.filePath(QStringLiteral("archive.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[Main]\ndatabasename_archive=%1\ndatabasename_sprav=%2\n")
-                  .arg(m_archive->path(), m_sprav->path())
-                  .toUtf8());
-    ini.close();
+    QVERIFY(m_fx.create(
+        {"INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 12, 'Стройка 12')",
+         "INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (2, 20, 'Стройка 20')",
+         "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, '3', 'Р', "
+         "'Корпус', 'F')",
+         "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (2, 2, '7', 'П', "
+         "'Склад', 'F')",
+         "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NOTE, NKEY) VALUES (1, 1, 5, 'Вторая', 'ПЗ')",
+         "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NOTE, NKEY) VALUES (2, 1, 4, 'Первая', 'ОВ')",
+         "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NOTE, NKEY) VALUES (3, 2, 9, 'Склада', 'ПЗ')",
+         "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT) VALUES (1, 1, 1, 'Комплект без листов')"}));
     m_ui = std::make_unique<ScriptedInteractionScope>();
 }
 
 void TestMainCommands::cleanup() {
     m_ui.reset();
-    m_archive.reset();
-    m_sprav.reset();
+    m_fx.reset();
 }
 
 std::unique_ptr<TMainForm> TestMainCommands::start(const QString& user, const QString& password) {
-    TArchiveCore::Instance().Initialize(m_dir.filePath(QStringLiteral("archive")), {});
-    (*m_ui)->expectDialog([=](QDialog& dialog) {
-        auto& login = dynamic_cast<TLoginForm&>(dialog);
-        login.SetUserName(user);
-        login.SetPassword(password);
-        return int(QDialog::Accepted);
-    });
-    auto form = std::make_unique<TMainForm>();
-    if (form->Startup() != -1)
+    auto form = m_fx.startMainForm(m_ui->service(), {}, {}, user, password);
+    if (!form)
         return nullptr;
     recordHooks(*form);
     return form;
@@ -222,14 +190,7 @@ void TestMainCommands::keys() {
 }
 
 void TestMainCommands::noScreenSaverInDebugMode() {
-    TArchiveCore::Instance().Initialize(m_dir.filePath(QStringLiteral("archive")),
-                                        {QStringLiteral("/DEBUG")});
-    (*m_ui)->expectDialog([](QDialog& dialog) {
-        auto& login = dynamic_cast<TLoginForm&>(dialog);
-        login.SetUserName(QStringLiteral("ARCHOP"));
-        login.SetPassword(QStringLiteral("fadqeo"));
-        return int(QDialog::Accepted);
-    });
+    m_fx.prepareLogin(m_ui->service(), {QStringLiteral("/DEBUG")});
     TMainForm form;
     QCOMPARE(form.Startup(), -1);
     form.MenuItem(QStringLiteral("Запустить"))->trigger();
@@ -253,7 +214,7 @@ void TestMainCommands::editorsKeepTheirKeys() {
 }
 
 void TestMainCommands::keysBeforeLogin() {
-    TArchiveCore::Instance().Initialize(m_dir.filePath(QStringLiteral("archive")), {});
+    TArchiveCore::Instance().Initialize(m_fx.filePath(QStringLiteral("archive")), {});
     TMainForm form;
     bool available = true;
     (*m_ui)->expectDialog([&](QDialog&) {

@@ -4,12 +4,10 @@
 // the editing of a record, the status bar, the column widths of the letters,
 // the file marks, and the layout kept between runs.
 
+#include "ArchiveFixture.h"
 #include "ScriptedInteraction.h"
-#include "TempDatabase.h"
 #include "TestMain.h"
 
-#include "app/ArchiveCore.h"
-#include "app/LoginForm.h"
 #include "app/RegistrySettings.h"
 #include "data/DataMod.h"
 #include "db/RTables.h"
@@ -29,7 +27,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +36,6 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -62,7 +58,6 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -96,38 +91,19 @@ private:
     std::unique_ptr<TMainForm> start(bool debug = false);
     void fillArchive();
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TempDatabase> m_archive;
-    std::unique_ptr<TempDatabase> m_sprav;
+    ArchiveFixture m_fx;
     std::unique_ptr<ScriptedInteractionScope> m_ui;
 };
 
-void TestMainWindow::initTestCase() {
-    QVERIFY(m_dir.isValid());
-}
-
 void TestMainWindow::init() {
-    TRegistrySettings::OpenStore()->clear();
-    m_archive = std::make_unique<TempDatabase>(QStringLiteral("archive.fdb"));
-    m_sprav = std::make_unique<TempDatabase>(QStringLiteral("sprav.fdb"));
-    QVERIFY2(m_archive->isValid(), qPrintable(m_archive->errorString()));
-    QVERIFY2(m_sprav->isValid(), qPrintable(m_sprav->errorString()));
-    m_archive->runScriptFile(QStringLiteral("archive.sql"));
-    m_sprav->runScriptFile(QStringLiteral("sprav.sql"));
+    QVERIFY(m_fx.create());
     fillArchive();
-    QFile ini(m_dir.filePath(QStringLiteral("archive.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[Main]\ndatabasename_archive=%1\ndatabasename_sprav=%2\n")
-                  .arg(m_archive->path(), m_sprav->path())
-                  .toUtf8());
-    ini.close();
     m_ui = std::make_unique<ScriptedInteractionScope>();
 }
 
 void TestMainWindow::cleanup() {
     m_ui.reset();
-    m_archive.reset();
-    m_sprav.reset();
+    m_fx.reset();
 }
 
 // Two builds, the second without projects; two projects of the first (the
@@ -170,25 +146,16 @@ void TestMainWindow::fillArchive() {
           "INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, INVNUM) VALUES (2, 1, '2026-01-11', '2', "
           "'Первый', 1)",
           "INSERT INTO PRIKAZ (ID, NUM, DATE_CREATE, NAME) VALUES (1, 1, '2026-01-12', 'Приказ')"})
-        m_archive->exec(QString::fromUtf8(sql));
+        m_fx.archive().exec(QString::fromUtf8(sql));
 }
 
 std::unique_ptr<TMainForm> TestMainWindow::start(bool debug) {
-    TArchiveCore::Instance().Initialize(m_dir.filePath(QStringLiteral("archive")),
-                                        debug ? QStringList{QStringLiteral("-debug")} : QStringList());
-    (*m_ui)->expectDialog([](QDialog& dialog) {
-        auto& login = dynamic_cast<TLoginForm&>(dialog);
-        login.SetUserName(QStringLiteral("ARCHOP"));
-        login.SetPassword(QStringLiteral("fadqeo"));
-        return int(QDialog::Accepted);
-    });
-    auto form = std::make_unique<TMainForm>();
-    form->Today = [] {
-        return kToday;
-    };
-    if (form->Startup() != -1)
-        return nullptr;
-    return form;
+    return m_fx.startMainForm(m_ui->service(), debug ? QStringList{QStringLiteral("-debug")} : QStringList(),
+                              [](TMainForm& f) {
+                                  f.Today = [] {
+                                      return kToday;
+                                  };
+                              });
 }
 
 // ---------------------------------------------------------------------- pages
@@ -406,7 +373,7 @@ void TestMainWindow::changedIncomingLetterKeepsItsNumber() {
     QCOMPARE(letters->fieldByName(QStringLiteral("BUILDID"))->asInteger(), 2);
     QCOMPARE(letters->fieldByName(QStringLiteral("SHIFRNOM_VH"))->asInteger(), 20);
     QVERIFY(form->PostAndLeave(letters, v.PanelVH, QStringLiteral("LETVHID"), v.LetVhGrid));
-    QCOMPARE(m_archive->scalar("SELECT INVNUM || '/' || BUILDID FROM LETTERVH WHERE LETVHID = 1"),
+    QCOMPARE(m_fx.archive().scalar("SELECT INVNUM || '/' || BUILDID FROM LETTERVH WHERE LETVHID = 1"),
              QStringLiteral("7/2"));
 }
 
@@ -447,7 +414,7 @@ void TestMainWindow::editModeEnablesCommands() {
 }
 
 void TestMainWindow::failedSaveKeepsTheRecordAndTheMode() {
-    m_archive->exec(QStringLiteral("ALTER TABLE NOTES ADD CONSTRAINT CHK_PAGES CHECK (PAGESCOUNT >= 0)"));
+    m_fx.archive().exec(QStringLiteral("ALTER TABLE NOTES ADD CONSTRAINT CHK_PAGES CHECK (PAGESCOUNT >= 0)"));
     auto form = start();
     QVERIFY(form);
     TMainView& v = form->View();
@@ -473,7 +440,7 @@ void TestMainWindow::failedSaveKeepsTheRecordAndTheMode() {
     QVERIFY(form->PostAndLeave(notes, v.PanelNotes, QStringLiteral("NOTEID"), v.NGrid));
     QCOMPARE(form->EditMode(), emBrowse);
     QCOMPARE(notes->fieldByName(QStringLiteral("NOTE"))->asString(), QStringLiteral("Не потерять"));
-    QCOMPARE(m_archive->scalar("SELECT COUNT(*) FROM NOTES"), QStringLiteral("4"));
+    QCOMPARE(m_fx.archive().scalar("SELECT COUNT(*) FROM NOTES"), QStringLiteral("4"));
 }
 
 void TestMainWindow::locateDocument_data() {
@@ -523,7 +490,7 @@ void TestMainWindow::closingWhileAddingAsks() {
     (*m_ui)->expectConfirm(true);
     QVERIFY(form->close());
     QCOMPARE(form->DM()->qNotes()->state(), DataSetState::Browse);
-    QCOMPARE(m_archive->scalar("SELECT COUNT(*) FROM NOTES"), QStringLiteral("3"));
+    QCOMPARE(m_fx.archive().scalar("SELECT COUNT(*) FROM NOTES"), QStringLiteral("3"));
 }
 
 // ----------------------------------------------------------------- status bar

@@ -2,13 +2,10 @@
 // lists of all documents, going from such a list to the document's build and
 // the inventory list command.
 
+#include "ArchiveFixture.h"
 #include "ScriptedInteraction.h"
-#include "TempDatabase.h"
 #include "TestMain.h"
 
-#include "app/ArchiveCore.h"
-#include "app/LoginForm.h"
-#include "app/RegistrySettings.h"
 #include "data/DataMod.h"
 #include "db/RTables.h"
 #include "ui/controls/RGrids.h"
@@ -21,11 +18,9 @@
 #include "ui/main/SearchAndLists.h"
 
 #include <QAction>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 using platform::db::DataSet;
@@ -66,26 +61,17 @@ private:
         return int(ds->fieldByName(QLatin1String(field))->asInteger());
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TempDatabase> m_archive;
-    std::unique_ptr<TempDatabase> m_sprav;
+    ArchiveFixture m_fx;
     std::unique_ptr<ScriptedInteractionScope> m_ui;
     int m_year = QDate::currentDate().year();
 };
 
 void TestSearchAndLists::initTestCase() {
-    QVERIFY(m_dir.isValid());
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
 void TestSearchAndLists::init() {
-    TRegistrySettings::OpenStore()->clear();
-    m_archive = std::make_unique<TempDatabase>(QStringLiteral("archive.fdb"));
-    m_sprav = std::make_unique<TempDatabase>(QStringLiteral("sprav.fdb"));
-    QVERIFY2(m_archive->isValid(), qPrintable(m_archive->errorString()));
-    QVERIFY2(m_sprav->isValid(), qPrintable(m_sprav->errorString()));
-    m_archive->runScriptFile(QStringLiteral("archive.sql"));
-    m_sprav->runScriptFile(QStringLiteral("sprav.sql"));
+    QVERIFY(m_fx.create());
     const QString y = QString::number(m_year);
     const QString last = QString::number(m_year - 1);
     const QStringList sql = {
@@ -141,34 +127,18 @@ void TestSearchAndLists::init() {
         "INSERT INTO PROTOCOLS (ID, OBJECT, DATA, TYPE, CONTENTS, BUILDID, INVNUM) VALUES (3, 2, '" + y +
             "-01-03', '3', 'Третий', 2, 3)"};
     for (const QString& s : sql)
-        m_archive->exec(s);
-    QFile ini(m_dir.filePath(QStringLiteral("archive.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[Main]\ndatabasename_archive=%1\ndatabasename_sprav=%2\n")
-                  .arg(m_archive->path(), m_sprav->path())
-                  .toUtf8());
-    ini.close();
+        m_fx.archive().exec(s);
     m_ui = std::make_unique<ScriptedInteractionScope>();
 }
 
 void TestSearchAndLists::cleanup() {
     TSearchAndLists::InventoryListOpener() = nullptr;
     m_ui.reset();
-    m_archive.reset();
-    m_sprav.reset();
+    m_fx.reset();
 }
 
 std::unique_ptr<TMainForm> TestSearchAndLists::start() {
-    TArchiveCore::Instance().Initialize(m_dir.filePath(QStringLiteral("archive")), {});
-    (*m_ui)->expectDialog([](QDialog& dialog) {
-        auto& login = dynamic_cast<TLoginForm&>(dialog);
-        login.SetUserName(QStringLiteral("ARCHOP"));
-        login.SetPassword(QStringLiteral("fadqeo"));
-        return int(QDialog::Accepted);
-    });
-    auto form = std::make_unique<TMainForm>();
-    if (form->Startup() != -1)
-        return nullptr;
+    auto form = m_fx.startMainForm(m_ui->service());
     (*m_ui)->clear();
     return form;
 }
@@ -514,7 +484,7 @@ void TestSearchAndLists::goToBuildOfGoneProject() {
     item(*form, u"Список всех документов")->trigger();
     QVERIFY(dm->qNotesAll()->locate(QStringLiteral("NOTEID"), 5));
     // Another clerk removes the note's project meanwhile.
-    m_archive->exec(QStringLiteral("DELETE FROM PROJECTS WHERE PROJID = 3"));
+    m_fx.archive().exec(QStringLiteral("DELETE FROM PROJECTS WHERE PROJID = 3"));
     item(*form, u"Перейти к стройке")->trigger();
     QCOMPARE(key(dm->qBuilds(), "BUILDID"), 1);
     QCOMPARE(key(dm->qProjects(), "PROJID"), 1);
@@ -565,11 +535,11 @@ void TestSearchAndLists::estimatesBackToLiveStatement() {
     QVERIFY(SafeEdit(smets));
     smets->fieldByName(QStringLiteral("SMETA"))->setValue(QStringLiteral("Смета гаража, изм."));
     QVERIFY(PostAndLocate(smets, QStringLiteral("SMETID")));
-    QCOMPARE(m_archive->scalar(QStringLiteral("SELECT SMETA FROM SMETS2 WHERE SMETID = 2")),
+    QCOMPARE(m_fx.archive().scalar(QStringLiteral("SELECT SMETA FROM SMETS2 WHERE SMETID = 2")),
              QStringLiteral("Смета гаража, изм."));
-    QCOMPARE(m_archive->scalar(QStringLiteral("SELECT PROJID FROM SMETS2 WHERE SMETID = 2")),
+    QCOMPARE(m_fx.archive().scalar(QStringLiteral("SELECT PROJID FROM SMETS2 WHERE SMETID = 2")),
              QStringLiteral("3"));
-    QCOMPARE(m_archive->scalar(QStringLiteral("SELECT BUILDID FROM PROJECTS WHERE PROJID = 3")),
+    QCOMPARE(m_fx.archive().scalar(QStringLiteral("SELECT BUILDID FROM PROJECTS WHERE PROJID = 3")),
              QStringLiteral("2"));
 }
 

@@ -5,13 +5,10 @@
 // and keeps the saved sheet current, there and in the main window's own
 // sheet editing.
 
+#include "ArchiveFixture.h"
 #include "ScriptedInteraction.h"
-#include "TempDatabase.h"
 #include "TestMain.h"
 
-#include "app/ArchiveCore.h"
-#include "app/LoginForm.h"
-#include "app/RegistrySettings.h"
 #include "data/DataMod.h"
 #include "db/RTables.h"
 #include "ui/controls/RGrids.h"
@@ -21,9 +18,7 @@
 #include "ui/main/MainForm.h"
 
 #include <QAction>
-#include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 using platform::db::DataSet;
@@ -33,7 +28,6 @@ class TestSheetsHost : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -44,74 +38,44 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TMainForm> start();
     void trigger(TMainForm& form, const char* item);
-    QString scalar(const QString& sql) { return m_archive->scalar(sql); }
+    QString scalar(const QString& sql) { return m_fx.archive().scalar(sql); }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TempDatabase> m_archive;
-    std::unique_ptr<TempDatabase> m_sprav;
+    ArchiveFixture m_fx;
     std::unique_ptr<ScriptedInteractionScope> m_ui;
 };
-
-void TestSheetsHost::initTestCase() {
-    QVERIFY(m_dir.isValid());
-}
 
 // One project with two notes (the second with two copies), an estimate, a
 // drawing set with two sheets numbered 1 and a position with two equipment
 // drawings (the second with one sheet).
 void TestSheetsHost::init() {
-    TRegistrySettings::OpenStore()->clear();
-    m_archive = std::make_unique<TempDatabase>(QStringLiteral("archive.fdb"));
-    m_sprav = std::make_unique<TempDatabase>(QStringLiteral("sprav.fdb"));
-    QVERIFY2(m_archive->isValid(), qPrintable(m_archive->errorString()));
-    QVERIFY2(m_sprav->isValid(), qPrintable(m_sprav->errorString()));
-    m_archive->runScriptFile(QStringLiteral("archive.sql"));
-    m_sprav->runScriptFile(QStringLiteral("sprav.sql"));
-    for (const char* sql :
-         {"INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 12, 'Стройка 12')",
-          "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, '3', 'Р', "
-          "'Корпус', 'F')",
-          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE) VALUES (1, 1, 4, 'ОВ', 'Первая')",
-          "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE) VALUES (2, 1, 5, 'ПЗ', 'Вторая')",
-          "INSERT INTO COPIES (COPYID, NOTEID, COPY) VALUES (1, 2, 1)",
-          "INSERT INTO COPIES (COPYID, NOTEID, COPY) VALUES (2, 2, 2)",
-          "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER, SMETA) VALUES (1, 1, 3, '5', 'Смета')",
-          "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, NOMENCLATURA, MARKA) "
-          "VALUES (1, 1, 2, 'Комплект', 'АР', 'АР')",
-          "INSERT INTO LISTS (LISTID, DRAFTID, LKEY, NAME, INDICATION) VALUES (1, 1, 1, 'План', 'А')",
-          "INSERT INTO LISTS (LISTID, DRAFTID, LKEY, NAME, INDICATION) VALUES (2, 1, 1, 'План', 'Б')",
-          "INSERT INTO D2POSIT (POSITID, PROJID, INVNUM, NAZNACH, POSIT, NAME) VALUES (1, 1, 6, 'ОВ', '1', "
-          "'Бак')",
-          "INSERT INTO DRAFTS2 (DRAFT2ID, POSITID, NUM, OBOZN1, NAME) VALUES (1, 1, 1, 'А', 'Бак')",
-          "INSERT INTO DRAFTS2 (DRAFT2ID, POSITID, NUM, OBOZN1, NAME) VALUES (2, 1, 2, 'Б', 'Крышка')",
-          "INSERT INTO LISTS2 (LISTID, DRAFTID, LKEY, NAME) VALUES (1, 2, 1, 'Разрез крышки')"})
-        m_archive->exec(QString::fromUtf8(sql));
-    QFile ini(m_dir.filePath(QStringLiteral("archive.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[Main]\ndatabasename_archive=%1\ndatabasename_sprav=%2\n")
-                  .arg(m_archive->path(), m_sprav->path())
-                  .toUtf8());
-    ini.close();
+    QVERIFY(m_fx.create(
+        {"INSERT INTO BUILDS (BUILDID, BKEY, BNAME) VALUES (1, 12, 'Стройка 12')",
+         "INSERT INTO PROJECTS (PROJID, BUILDID, PKEY, PKIND, PNAME, ISOLD) VALUES (1, 1, '3', 'Р', "
+         "'Корпус', 'F')",
+         "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE) VALUES (1, 1, 4, 'ОВ', 'Первая')",
+         "INSERT INTO NOTES (NOTEID, PROJID, INVNUM, NKEY, NOTE) VALUES (2, 1, 5, 'ПЗ', 'Вторая')",
+         "INSERT INTO COPIES (COPYID, NOTEID, COPY) VALUES (1, 2, 1)",
+         "INSERT INTO COPIES (COPYID, NOTEID, COPY) VALUES (2, 2, 2)",
+         "INSERT INTO SMETS2 (SMETID, PROJID, INVNUM, SNOMER, SMETA) VALUES (1, 1, 3, '5', 'Смета')",
+         "INSERT INTO DRAFTS (DRAFTID, PROJID, INVNUM, DRAFT, NOMENCLATURA, MARKA) "
+         "VALUES (1, 1, 2, 'Комплект', 'АР', 'АР')",
+         "INSERT INTO LISTS (LISTID, DRAFTID, LKEY, NAME, INDICATION) VALUES (1, 1, 1, 'План', 'А')",
+         "INSERT INTO LISTS (LISTID, DRAFTID, LKEY, NAME, INDICATION) VALUES (2, 1, 1, 'План', 'Б')",
+         "INSERT INTO D2POSIT (POSITID, PROJID, INVNUM, NAZNACH, POSIT, NAME) VALUES (1, 1, 6, 'ОВ', '1', "
+         "'Бак')",
+         "INSERT INTO DRAFTS2 (DRAFT2ID, POSITID, NUM, OBOZN1, NAME) VALUES (1, 1, 1, 'А', 'Бак')",
+         "INSERT INTO DRAFTS2 (DRAFT2ID, POSITID, NUM, OBOZN1, NAME) VALUES (2, 1, 2, 'Б', 'Крышка')",
+         "INSERT INTO LISTS2 (LISTID, DRAFTID, LKEY, NAME) VALUES (1, 2, 1, 'Разрез крышки')"}));
     m_ui = std::make_unique<ScriptedInteractionScope>();
 }
 
 void TestSheetsHost::cleanup() {
     m_ui.reset();
-    m_archive.reset();
-    m_sprav.reset();
+    m_fx.reset();
 }
 
 std::unique_ptr<TMainForm> TestSheetsHost::start() {
-    TArchiveCore::Instance().Initialize(m_dir.filePath(QStringLiteral("archive")), {});
-    (*m_ui)->expectDialog([](QDialog& dialog) {
-        auto& login = dynamic_cast<TLoginForm&>(dialog);
-        login.SetUserName(QStringLiteral("ARCHOP"));
-        login.SetPassword(QStringLiteral("fadqeo"));
-        return int(QDialog::Accepted);
-    });
-    auto form = std::make_unique<TMainForm>();
-    if (form->Startup() != -1)
-        return nullptr;
+    auto form = m_fx.startMainForm(m_ui->service());
     (*m_ui)->clear();
     return form;
 }
