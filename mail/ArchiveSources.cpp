@@ -48,6 +48,37 @@ bool readRow(const QString& sql, int key, Read read) {
     return row.found;
 }
 
+// A project document: its inventory number and its project's and build's
+// keys, read through the join all of them share.
+struct ProjectDocument {
+    int invnum = 0;
+    int bkey = 0;
+    QString pkey;
+    QString pkind;
+};
+
+// The document of `table` whose `idColumn` is `key`, with the document's
+// `extra` columns (", D.X, D.Y") given to `more`.
+template <typename Read>
+bool readProjectDocument(const char* table, const char* idColumn, const char* extra, int key,
+                         ProjectDocument* document, Read more) {
+    return readRow(QStringLiteral("SELECT D.INVNUM, P.PKEY, P.PKIND, B.BKEY%1 FROM %2 D "
+                                  "JOIN PROJECTS P ON P.PROJID = D.PROJID "
+                                  "JOIN BUILDS B ON B.BUILDID = P.BUILDID WHERE D.%3 = :ID")
+                       .arg(QLatin1String(extra), QLatin1String(table), QLatin1String(idColumn)),
+                   key, [&](const Row& r) {
+                       document->invnum = r.integer("INVNUM");
+                       document->pkey = r.text("PKEY");
+                       document->pkind = r.text("PKIND");
+                       document->bkey = r.integer("BKEY");
+                       more(r);
+                   });
+}
+
+bool readProjectDocument(const char* table, const char* idColumn, int key, ProjectDocument* document) {
+    return readProjectDocument(table, idColumn, "", key, document, [](const Row&) {});
+}
+
 QString withoutSeparator(QString path) {
     while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
         path.chop(1);
@@ -76,94 +107,61 @@ bool findLetter(const QString& folder, int invnum, QString* path) {
 }
 
 QString noteSource(int key, QString* name) {
-    int bkey = 0, invnum = 0;
-    QString pkey, pkind;
-    if (!readRow(QStringLiteral("SELECT N.INVNUM, P.PKEY, P.PKIND, B.BKEY FROM NOTES N "
-                                "JOIN PROJECTS P ON P.PROJID = N.PROJID "
-                                "JOIN BUILDS B ON B.BUILDID = P.BUILDID WHERE N.NOTEID = :ID"),
-                 key, [&](const Row& r) {
-                     invnum = r.integer("INVNUM");
-                     pkey = r.text("PKEY");
-                     pkind = r.text("PKIND");
-                     bkey = r.integer("BKEY");
-                 }))
+    ProjectDocument d;
+    if (!readProjectDocument("NOTES", "NOTEID", key, &d))
         return QString();
-    *name = QString::number(invnum);
+    *name = QString::number(d.invnum);
     QString folder;
-    if (!TArchiveApplication::Instance().FindNoteFolder(bkey, pkind, pkey, invnum, &folder))
+    if (!TArchiveApplication::Instance().FindNoteFolder(d.bkey, d.pkind, d.pkey, d.invnum, &folder))
         return QString();
     return folder;
 }
 
 QString smetSource(int key, QString* name) {
-    int bkey = 0, invnum = 0;
-    QString pkey, pkind, snomer, abcnomer;
-    if (!readRow(
-            QStringLiteral("SELECT S.INVNUM, S.SNOMER, S.ABCNOMER, P.PKEY, P.PKIND, B.BKEY FROM SMETS2 S "
-                           "JOIN PROJECTS P ON P.PROJID = S.PROJID "
-                           "JOIN BUILDS B ON B.BUILDID = P.BUILDID WHERE S.SMETID = :ID"),
-            key, [&](const Row& r) {
-                invnum = r.integer("INVNUM");
-                snomer = r.text("SNOMER");
-                abcnomer = r.text("ABCNOMER");
-                pkey = r.text("PKEY");
-                pkind = r.text("PKIND");
-                bkey = r.integer("BKEY");
-            }))
+    ProjectDocument d;
+    QString snomer, abcnomer;
+    if (!readProjectDocument("SMETS2", "SMETID", ", D.SNOMER, D.ABCNOMER", key, &d, [&](const Row& r) {
+            snomer = r.text("SNOMER");
+            abcnomer = r.text("ABCNOMER");
+        }))
         return QString();
-    *name = archmail::ArchiveName(abcnomer, QString::number(invnum));
+    *name = archmail::ArchiveName(abcnomer, QString::number(d.invnum));
     QString file;
-    if (!TArchiveApplication::Instance().LocateSmetFile(bkey, pkey, pkind, snomer, abcnomer, &file))
+    if (!TArchiveApplication::Instance().LocateSmetFile(d.bkey, d.pkey, d.pkind, snomer, abcnomer, &file))
         return QString();
     return file;
 }
 
 QString draftSource(int key, QString* name) {
-    int bkey = 0, invnum = 0;
-    QString pkey, pkind;
-    if (!readRow(QStringLiteral("SELECT D.INVNUM, P.PKEY, P.PKIND, B.BKEY FROM DRAFTS D "
-                                "JOIN PROJECTS P ON P.PROJID = D.PROJID "
-                                "JOIN BUILDS B ON B.BUILDID = P.BUILDID WHERE D.DRAFTID = :ID"),
-                 key, [&](const Row& r) {
-                     invnum = r.integer("INVNUM");
-                     pkey = r.text("PKEY");
-                     pkind = r.text("PKIND");
-                     bkey = r.integer("BKEY");
-                 }))
+    ProjectDocument d;
+    if (!readProjectDocument("DRAFTS", "DRAFTID", key, &d))
         return QString();
-    *name = u'_' + QString::number(invnum);
-    return TArchiveCore::Instance().FindDraftFolder(bkey, pkey, invnum, pkind);
+    *name = u'_' + QString::number(d.invnum);
+    return TArchiveCore::Instance().FindDraftFolder(d.bkey, d.pkey, d.invnum, d.pkind);
 }
 
 QString positionSource(int key, QString* name) {
-    int bkey = 0, invnum = 0;
-    QString pkey, pkind, naznach, posit;
-    if (!readRow(QStringLiteral("SELECT D.INVNUM, D.NAZNACH, D.POSIT, P.PKEY, P.PKIND, B.BKEY FROM D2POSIT D "
-                                "JOIN PROJECTS P ON P.PROJID = D.PROJID "
-                                "JOIN BUILDS B ON B.BUILDID = P.BUILDID WHERE D.POSITID = :ID"),
-                 key, [&](const Row& r) {
-                     invnum = r.integer("INVNUM");
-                     naznach = r.text("NAZNACH");
-                     posit = r.text("POSIT");
-                     pkey = r.text("PKEY");
-                     pkind = r.text("PKIND");
-                     bkey = r.integer("BKEY");
-                 }))
+    ProjectDocument d;
+    QString naznach, posit;
+    if (!readProjectDocument("D2POSIT", "POSITID", ", D.NAZNACH, D.POSIT", key, &d, [&](const Row& r) {
+            naznach = r.text("NAZNACH");
+            posit = r.text("POSIT");
+        }))
         return QString();
-    *name = u'_' + QString::number(invnum);
+    *name = u'_' + QString::number(d.invnum);
 
     const TArchiveCore& core = TArchiveCore::Instance();
     QString r = core.GetDocumentRoot();
     QString entry;
-    if (!FindEntryByKey(r, Pad3(bkey), &entry))
+    if (!FindEntryByKey(r, Pad3(d.bkey), &entry))
         return QString();
     r += entry + Separator();
-    if (!findEquipmentProject(r, pkey, pkind, &entry))
+    if (!findEquipmentProject(r, d.pkey, d.pkind, &entry))
         return QString();
     r += entry + Separator() + core.PositionsFolder() + Separator();
     // The position's folder as its drawings are looked up in, else the first
     // folder named with the position's number after "_".
-    const QString number = QString::number(invnum);
+    const QString number = QString::number(d.invnum);
     const QString own = naznach + u'_' + SlashesToUnderscores(posit) + u'_' + number;
     if (FolderExists(r + own))
         return r + own;
